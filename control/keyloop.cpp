@@ -1,0 +1,41 @@
+// The key loop: movement keys move, every other key is shown at the cursor.
+#include "control/view.h"
+#include "screen/console.h"
+#include "screen/output.h"
+#include "screen/screen.h"
+
+// The key code just read; the loop's end test reads it after the key has been handled.
+static short c;
+
+// Acts on one key: a movement, or the key shown as itself or as its code.
+static void handle(short key)
+{
+    switch (key) {
+    case 1: moveLeft(); break;
+    case 4: moveRight(); break;
+    case 23: moveUp(); break;
+    case 24: moveDown(); break;
+    default:
+        if (key >= 32 && key <= 126)
+            out_byte(static_cast<char>(key));
+        else
+            hexputs(key);
+    }
+}
+
+// Reads keys and acts on them until Ctrl-C or the end of key input. Each key's output
+// is written whole before the next key is awaited.
+void keyloop()
+{
+    do {
+        out_flush();
+        c = read_key();
+        if (c == KEY_END)
+            return;
+        if (c == KEY_REDRAW)
+            show();
+        else
+            handle(c);
+    } while (c != 3);
+    out_flush();
+}

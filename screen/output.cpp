@@ -1,0 +1,40 @@
+// Gathered output: each operation builds its bytes here and they leave in one write.
+#include "screen/output.h"
+
+#include "screen/console.h"
+
+// Room for the largest single operation, a whole page with its sequences, several times over.
+static char outbuf[4096];
+static unsigned outlen;
+
+// Writes everything gathered so far to standard output.
+void out_flush()
+{
+    if (outlen == 0)
+        return;
+    console_write(outbuf, outlen);
+    outlen = 0;
+}
+
+// Appends one byte as it is, making room first when the buffer is full.
+static void out_raw(char byte)
+{
+    if (outlen == sizeof outbuf)
+        out_flush();
+    outbuf[outlen++] = byte;
+}
+
+// Adds one byte to the output; a newline goes out as carriage return and line feed.
+void out_byte(char byte)
+{
+    if (byte == '\n')
+        out_raw('\r');
+    out_raw(byte);
+}
+
+// Adds a NUL-ended string to the output.
+void out_text(const char* string)
+{
+    while (*string)
+        out_byte(*string++);
+}

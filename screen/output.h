@@ -1,0 +1,12 @@
+// Gathered output: each operation builds its bytes here and they leave in one write.
+#ifndef LUMO_SCREEN_OUTPUT_H
+#define LUMO_SCREEN_OUTPUT_H
+
+// Adds one byte to the output; a newline goes out as carriage return and line feed.
+void out_byte(char byte);
+// Adds a NUL-ended string to the output.
+void out_text(const char* string);
+// Writes everything gathered so far to standard output.
+void out_flush();
+
+#endif

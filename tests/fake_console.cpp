@@ -1,0 +1,160 @@
+// A console, file system and memory that tests set up and read back.
+#include "tests/fake_console.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "control/view.h"
+#include "screen/console.h"
+#include "screen/output.h"
+#include "text/text.h"
+
+namespace fake {
+
+std::string output;
+std::vector<short> keys;
+std::map<std::string, std::string> files;
+unsigned read_chunk;
+long read_error_at;
+unsigned alloc_limit;
+std::vector<unsigned> alloc_tries;
+int open_files;
+int writes;
+
+static size_t next_key;
+static std::vector<std::string> opened;   // contents of each opened file, by handle
+static std::vector<size_t> offsets;       // read offset of each opened file
+static char arena[TSIZE_MAX + 64];        // the one block memory_alloc hands out
+
+void reset()
+{
+    out_flush();  // drops what an earlier test left gathered
+    output.clear();
+    keys.clear();
+    files.clear();
+    read_chunk = 1u << 20;
+    read_error_at = -1;
+    alloc_limit = TSIZE_MAX;
+    alloc_tries.clear();
+    open_files = 0;
+    writes = 0;
+    next_key = 0;
+    opened.clear();
+    offsets.clear();
+    text = nullptr;
+    tsize = 0;
+    cury = curx = scry = scrx = 0;
+}
+
+void type(const std::string& bytes)
+{
+    for (unsigned char b : bytes)
+        keys.push_back(b);
+}
+
+}  // namespace fake
+
+void console_start() {}
+void console_end() {}
+
+void console_write(const char* bytes, unsigned n)
+{
+    fake::output.append(bytes, n);
+    fake::writes++;
+}
+
+short read_key()
+{
+    if (fake::next_key == fake::keys.size())
+        return KEY_END;
+    return fake::keys[fake::next_key++];
+}
+
+int file_open(const char* name)
+{
+    auto found = fake::files.find(name);
+    if (found == fake::files.end())
+        return -1;
+    fake::opened.push_back(found->second);
+    fake::offsets.push_back(0);
+    fake::open_files++;
+    return static_cast<int>(fake::opened.size() - 1);
+}
+
+int file_read(int file, char* bytes, unsigned n)
+{
+    const std::string& contents = fake::opened.at(static_cast<size_t>(file));
+    size_t& offset = fake::offsets.at(static_cast<size_t>(file));
+    size_t count = std::min<size_t>({n, fake::read_chunk, contents.size() - offset});
+    if (fake::read_error_at >= 0 && offset + count > static_cast<size_t>(fake::read_error_at)) {
+        if (offset >= static_cast<size_t>(fake::read_error_at))
+            return -1;
+        count = static_cast<size_t>(fake::read_error_at) - offset;
+    }
+    std::memcpy(bytes, contents.data() + offset, count);
+    offset += count;
+    return static_cast<int>(count);
+}
+
+void file_close(int)
+{
+    fake::open_files--;
+}
+
+char* memory_alloc(unsigned size)
+{
+    fake::alloc_tries.push_back(size);
+    if (size > fake::alloc_limit)
+        return nullptr;
+    // Filled with a pattern, so that nothing relies on fresh memory being zero.
+    std::memset(fake::arena, 0x5A, sizeof fake::arena);
+    return fake::arena;
+}
+
+void process_exit(int status)
+{
+    throw fake::Exit{status};
+}
+
+std::string CUP(int row, int col)
+{
+    char seq[32];
+    std::snprintf(seq, sizeof seq, "\033[%02d;%02dH", row + 1, col + 1);
+    return seq;
+}
+
+const std::string EL = "\033[K", ED = "\033[J", CUU = "\033[A", CUD = "\033[B", CUF = "\033[C",
+                  CUB = "\033[D", NL = "\r\n";
+
+// A byte string made readable: control bytes and high bytes as \xNN.
+static std::string readable(const std::string& bytes)
+{
+    std::string shown;
+    for (unsigned char b : bytes) {
+        if (b >= 32 && b < 127 && b != '\\') {
+            shown += static_cast<char>(b);
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", b);
+            shown += code;
+        }
+    }
+    return shown;
+}
+
+::testing::AssertionResult bytes_equal(const char* expected_expr, const char* actual_expr,
+                                       const std::string& expected, const std::string& actual)
+{
+    if (expected == actual)
+        return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+        at++;
+    size_t from = at < 24 ? 0 : at - 24;
+    return ::testing::AssertionFailure()
+           << expected_expr << " and " << actual_expr << " differ: sizes " << std::to_string(expected.size()) + " and " + std::to_string(actual.size()) +
+           ", first difference at byte " + std::to_string(at) + "\n  expected: ..." +
+           readable(expected.substr(from, 64)) + "\n  actual:   ..." +
+           readable(actual.substr(from, 64));
+}

@@ -1,0 +1,19 @@
+// The text buffer: the file's lines, each ended by a newline, then one NUL.
+#ifndef LUMO_TEXT_TEXT_H
+#define LUMO_TEXT_TEXT_H
+
+extern char* text;             // the loaded lines, NUL-ended; the empty string for none
+extern unsigned short tsize;   // the buffer's size in bytes; the text stays shorter
+
+// The largest and smallest buffer sought, and the step between the sizes tried.
+constexpr unsigned short TSIZE_MAX = 64512, TSIZE_MIN = 2048, TSIZE_STEP = 1024;
+// Loading stops once fewer than this many bytes of the buffer are left free.
+constexpr unsigned short FILL_RESERVE = 1024;
+// The longest line kept; longer lines are split into pieces of this length.
+constexpr int LINE_MAX = 126;
+
+// Loads the named file into the text buffer, writing the load messages. Ends the
+// process with status 1, silently, when no buffer can be had.
+void load(const char* name);
+
+#endif
