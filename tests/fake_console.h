@@ -2,11 +2,11 @@
 #ifndef LUMO_TESTS_FAKE_CONSOLE_H
 #define LUMO_TESTS_FAKE_CONSOLE_H
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tests/bytes.h"
 
 namespace fake {
 
@@ -31,14 +31,5 @@ void reset();
 void type(const std::string& bytes);
 
 }  // namespace fake
-
-// The bytes of a sequence, for building expected output.
-std::string CUP(int row, int col);  // cursor position, row and column from 0
-extern const std::string EL, ED, CUU, CUD, CUF, CUB, NL;
-
-// Compares two byte strings whole; on a difference shows the first differing byte in context.
-::testing::AssertionResult bytes_equal(const char* expected_expr, const char* actual_expr,
-                                       const std::string& expected, const std::string& actual);
-#define EXPECT_BYTES(expected, actual) EXPECT_PRED_FORMAT2(bytes_equal, expected, actual)
 
 #endif

@@ -1,0 +1,25 @@
+// The end-to-end cases: a file, the keys typed, and the exact output and exit status.
+// The DOS and Windows tests run the same cases and compare with the POSIX program.
+#ifndef LUMO_TESTS_CASES_H
+#define LUMO_TESTS_CASES_H
+
+#include <string>
+#include <vector>
+
+// How lumo is called: with the case's file, or wrongly.
+enum class Args { file, none, two_files, missing_file, directory };
+
+struct Case {
+    const char* name;     // at most 8 letters, so that it is a DOS file name too
+    Args args;
+    std::string file;     // the viewed file's contents
+    std::string keys;     // the keys, one byte each
+    std::string output;   // every byte lumo writes
+    int status;           // the exit status
+    bool large;           // the file needs a buffer larger than a DOS program can have
+};
+
+// All end-to-end cases.
+const std::vector<Case>& cases();
+
+#endif
