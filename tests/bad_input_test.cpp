@@ -373,8 +373,9 @@ TEST_P(BadInput, HasItsOneDefinedResult)
     EXPECT_BYTES(c.output, result.output);
     EXPECT_EQ(c.status, result.status);
     EXPECT_BYTES(c.unread, result.unread);
-    if (own_file)  // even when the file takes the place of a closed standard output
+    if (own_file) {  // even when the file takes the place of a closed standard output
         EXPECT_BYTES(before, read_file(path));
+    }
     remove_folder(folder);
 }
 
