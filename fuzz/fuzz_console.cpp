@@ -92,7 +92,7 @@ int file_open(const char* name)
     return 3;
 }
 
-int file_read(int, char* bytes, unsigned n)
+int file_read(int /*file*/, char* bytes, unsigned n)
 {
     size_t count = std::min<size_t>({n, fuzz::read_chunk, fuzz::file.size() - fuzz::offset});
     if (fuzz::read_error_at >= 0) {
@@ -101,12 +101,13 @@ int file_read(int, char* bytes, unsigned n)
             return -1;
         count = std::min(count, error_at - fuzz::offset);
     }
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): file bytes, not a string
     std::memcpy(bytes, fuzz::file.data() + fuzz::offset, count);
     fuzz::offset += count;
     return static_cast<int>(count);
 }
 
-void file_close(int)
+void file_close(int /*file*/)
 {
     fuzz::open_files--;
 }

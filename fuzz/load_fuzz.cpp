@@ -1,5 +1,6 @@
 // Fuzzes the loader: any file bytes, buffer size, read size and read error, and then checks
 // every promise of the text buffer and that each load message comes exactly when it should.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,14 +12,14 @@
 
 namespace {
 
-const std::string SPLIT = "split long line\r\n";
-const std::string INCOMPLETE = "can't load complete file\r\n";
-const std::string CANT_OPEN = "can't open file\r\n";
+constexpr char SPLIT[] = "split long line\r\n";
+constexpr char INCOMPLETE[] = "can't load complete file\r\n";
+constexpr char CANT_OPEN[] = "can't open file\r\n";
 
 // Stops the fuzzer with a message: libFuzzer keeps the input that did it.
 void fail(const char* what)
 {
-    std::fprintf(stderr, "load_fuzz: %s\n", what);
+    (void)std::fprintf(stderr, "load_fuzz: %s\n", what);
     std::abort();
 }
 
@@ -45,7 +46,7 @@ std::string dos_text(const std::string& file, long error_at, bool& broken)
     size_t end_mark = raw.find('\x1A');
     broken = error_at >= 0 && end_mark == std::string::npos &&
              static_cast<size_t>(error_at) <= file.size();
-    raw = raw.substr(0, end_mark);
+    raw.resize(std::min(end_mark, raw.size()));
     std::string kept;
     for (char byte : raw)
         if (byte != '\r')
@@ -68,7 +69,7 @@ Expected expected_load(const std::string& file, long error_at, unsigned size)
         bool complete = piece.back() == '\n' || piece.size() == LINE_MAX;
         if (at == stream.size() && broken && !complete)
             break;  // the read error takes the piece it interrupts
-        piece = piece.substr(0, piece.find('\0'));
+        piece.resize(std::min(piece.find('\0'), piece.size()));
         if (piece.empty() || piece.back() != '\n') {
             result.messages += SPLIT;
             piece += '\n';
@@ -88,7 +89,7 @@ void check_buffer()
     check(text != nullptr, "no text buffer");
     size_t length = std::strlen(text);
     check(length < tsize, "the text is not shorter than tsize");
-    check(std::memchr(text, '\r', length) == nullptr, "a carriage return in the text");
+    check(std::string(text, length).find('\r') == std::string::npos, "a carriage return in the text");
     check(length == 0 || text[length - 1] == '\n', "the last line has no newline");
     size_t column = 0;
     for (size_t i = 0; i < length; i++) {
@@ -109,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     fuzz::read_chunk = 1 + fuzz::take_byte(input) * 73u;
     unsigned error_low = fuzz::take_byte(input), error_high = fuzz::take_byte(input);
     if (flags & 2)
-        fuzz::read_error_at = static_cast<long>((error_low | error_high << 8) * 4);
+        fuzz::read_error_at = static_cast<long>(error_low | error_high << 8) * 4;
     fuzz::file = fuzz::take_bytes(input, input.size);
 
     int status = -1;

@@ -18,7 +18,7 @@ namespace {
 // Stops the fuzzer with a message: libFuzzer keeps the input that did it.
 void fail(const char* what, size_t at = 0)
 {
-    std::fprintf(stderr, "view_fuzz: %s (output byte %zu)\n", what, at);
+    (void)std::fprintf(stderr, "view_fuzz: %s (output byte %zu)\n", what, at);
     std::abort();
 }
 
@@ -91,10 +91,10 @@ int run(int argc, const std::string& file, const std::string& keys, unsigned all
     fuzz::keys = keys;
     fuzz::alloc_limit = alloc_limit;
     fuzz::before_key = check_view;
-    char program[] = "lumo", present[] = "f", absent[] = "g";
-    char* argv[] = {program, missing ? absent : present, present, nullptr};
     int status;
     try {
+        char program[] = "lumo", present[] = "f", absent[] = "g";
+        char* argv[] = {program, missing ? absent : present, present, nullptr};
         status = lumo_main(argc, argv);
     } catch (const fuzz::Exit& exit) {
         status = exit.status;

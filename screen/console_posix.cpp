@@ -50,7 +50,7 @@ static void on_fatal(int sig)
 {
     console_end();
     on_signal(sig, SIG_DFL);
-    raise(sig);
+    (void)raise(sig);  // cannot fail: the signal is the one being handled
 }
 
 // A stop from outside: the terminal is restored while stopped; raw mode returns on resume.
@@ -62,7 +62,9 @@ static void on_stop(int sig)
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, sig);
-    raise(sig);
+    (void)raise(sig);  // cannot fail: the signal is the one being handled
+    // raise returns: the signal is blocked while its handler runs, so it waits for the unblock.
+    // cppcheck-suppress unreachableCode
     sigprocmask(SIG_UNBLOCK, &set, nullptr);  // the stop happens here
     on_signal(sig, on_stop);
     if (was_raw)

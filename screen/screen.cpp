@@ -12,7 +12,7 @@ static char hex[5] = "<00>";
 // Sends the cursor to row y, column x, both counted from 0.
 void setCursor(short y, short x)
 {
-    short r = y + 1, k = x + 1;
+    short r = static_cast<short>(y + 1), k = static_cast<short>(x + 1);
     cup[CUP_ROW_TENS] = static_cast<char>('0' + r / 10);
     cup[CUP_ROW_UNITS] = static_cast<char>('0' + r % 10);
     cup[CUP_COL_TENS] = static_cast<char>('0' + k / 10);

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <functional>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,6 +57,7 @@ std::string first_page(const std::vector<std::string>& lines)
 std::vector<std::string> numbered(int n)
 {
     std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; i++)
         lines.push_back("line " + std::to_string(i));
     return lines;
@@ -66,7 +66,7 @@ std::vector<std::string> numbered(int n)
 std::string file_of(const std::vector<std::string>& lines)
 {
     std::string file;
-    for (auto& line : lines)
+    for (const auto& line : lines)
         file += line + "\n";
     return file;
 }
@@ -142,7 +142,7 @@ void wait_for_size(const std::string& path, size_t n)
     if (launch.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
         _exit(126);
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-    for (auto& arg : launch.args)
+    for (const auto& arg : launch.args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
@@ -218,11 +218,39 @@ Result run(const Launch& launch)
     return result;
 }
 
-// One case of the table: a file (made by make_file inside the case's folder), the launch,
-// and the one result it must have.
+// The viewed file of a case.
+struct FileSpec {
+    enum Kind { plain, device, unreadable, odd_name } kind;
+    std::string contents;  // the file's bytes; for a device, its path
+};
+
+FileSpec plain(const std::string& contents)
+{
+    return {FileSpec::plain, contents};
+}
+
+// Makes the case's file in the folder and returns the argument that names it.
+std::string make_file(const FileSpec& spec, const std::string& folder)
+{
+    // The name has spaces, a leading dash and escape bytes; lumo is started in the folder.
+    static const std::string odd = "-n \x1B]0;x\x07 \x1B[2J name";
+    switch (spec.kind) {
+    case FileSpec::plain: write_file(folder + "/file", spec.contents); return folder + "/file";
+    case FileSpec::device: return spec.contents;
+    case FileSpec::unreadable:
+        write_file(folder + "/secret", spec.contents);
+        chmod(folder.c_str(), 0755);  // only the file's own mode keeps lumo out
+        chmod((folder + "/secret").c_str(), 0);
+        return folder + "/secret";
+    case FileSpec::odd_name: write_file(folder + "/" + odd, spec.contents); return odd;
+    }
+    return "";
+}
+
+// One case of the table: the file, the launch, and the one result it must have.
 struct BadCase {
     const char* name;
-    std::function<std::string(const std::string& folder)> make_file;  // the argument to pass
+    FileSpec file;
     Launch launch;
     std::string output;
     int status;
@@ -233,21 +261,6 @@ struct BadCase {
 void PrintTo(const BadCase& c, std::ostream* os)
 {
     *os << c.name;
-}
-
-// A plain file with the contents in the folder; its path is the argument.
-std::function<std::string(const std::string&)> plain(const std::string& contents)
-{
-    return [contents](const std::string& folder) {
-        write_file(folder + "/file", contents);
-        return folder + "/file";
-    };
-}
-
-// The argument names a file outside the folder.
-std::function<std::string(const std::string&)> existing(const std::string& path)
-{
-    return [path](const std::string&) { return path; };
 }
 
 std::string bytes_from(int first, int last)
@@ -283,7 +296,7 @@ BadCase all_keys()
             out += static_cast<char>(code);
         else {
             char hex[8];
-            std::snprintf(hex, sizeof hex, "<%02X>", code);
+            (void)std::snprintf(hex, sizeof hex, "<%02X>", code);  // hex has room
             out += hex;
         }
     }
@@ -295,7 +308,7 @@ BadCase all_keys()
 BadCase burst()
 {
     std::string unit = "0123456789\x18\x17";
-    size_t units = 100 * 1024 / unit.size();
+    size_t units = size_t{100} * 1024 / unit.size();
     return {"burst", plain(file_of(numbered(30))), {{}, repeat(units, unit) + "\x03", "rest", false},
             first_page(numbered(30)) + repeat(units, "0123456789" + CUD + CUU) + "<03>", 0, "rest"};
 }
@@ -305,13 +318,12 @@ const std::vector<BadCase>& bad_cases()
     static const std::vector<BadCase> all = [] {
         std::vector<std::string> a126(25, std::string(126, 'a'));
         std::string every = bytes_from(0, 255), downward = bytes_from(255, 0);
-        std::string odd_name = "-n \x1B]0;x\x07 \x1B[2J name";
         std::vector<BadCase> list = {
             {"newlines", plain(std::string(40, '\n')), {{}, "\x03"},
              first_page(std::vector<std::string>(40)) + "<03>", 0, ""},
             {"longline", plain(std::string(1 << 20, 'a') + "\n"), {{}, "\x03"},
              repeat(500, SPLIT) + INCOMPLETE + first_page(a126) + "<03>", 0, ""},
-            {"devzero", existing("/dev/zero"), {{}, "\x03"}, endless_nuls() + "<03>", 0, ""},
+            {"devzero", {FileSpec::device, "/dev/zero"}, {{}, "\x03"}, endless_nuls() + "<03>", 0, ""},
             // 0x0D is dropped and 0x1A ends the file: the NUL empties the first line.
             {"bytes", plain(every), {{}, "\x03"},
              SPLIT + SPLIT + first_page({"", every.substr(11, 2) + every.substr(14, 12)}) + "<03>", 0, ""},
@@ -320,20 +332,12 @@ const std::vector<BadCase>& bad_cases()
             {"nuls", plain(std::string(1000, '\0')), {{}, "\x03"},
              repeat(8, SPLIT) + first_page(std::vector<std::string>(8)) + "<03>", 0, ""},
             {"noperm",
-             [](const std::string& folder) {
-                 write_file(folder + "/secret", "hidden\n");
-                 chmod(folder.c_str(), 0755);
-                 chmod((folder + "/secret").c_str(), 0);
-                 return folder + "/secret";
-             },
+{FileSpec::unreadable, "hidden\n"},
              {{}, "\x03", "", false, Output::file, "", geteuid() == 0},
              CANT_OPEN + first_page({}) + "<03>", 0, ""},
             // The name is opened as it is, from the file's own folder, and never echoed.
             {"oddname",
-             [odd_name](const std::string& folder) {
-                 write_file(folder + "/" + odd_name, "seen\n");
-                 return odd_name;
-             },
+{FileSpec::odd_name, "seen\n"},
              {{}, "\x03"}, first_page({"seen"}) + "<03>", 0, "", true},
             all_keys(),
             burst(),
@@ -361,7 +365,7 @@ TEST_P(BadInput, HasItsOneDefinedResult)
     const BadCase& c = GetParam();
     std::string folder = temp_folder();
     Launch launch = c.launch;
-    launch.args = {c.make_file(folder)};
+    launch.args = {make_file(c.file, folder)};
     if (c.in_folder)
         launch.folder = folder;
     std::string path = c.in_folder ? folder + "/" + launch.args[0] : launch.args[0];
@@ -393,9 +397,9 @@ TEST(BadInputReads, StopAtTheFillLimitOfAHugeFile)
         long least, most;  // the bytes read, the program's own start-up included
     } huge[] = {
         // Each 126 NULs give one empty line: 63489 lines are 7999614 bytes of the file.
-        {"holes only", "", endless_nuls(), 63489L * 126, 63489L * 126 + 128 * 1024},
+        {"holes only", "", endless_nuls(), 63489L * 126, 63489L * 126 + 128L * 1024},
         {"lines, then holes", repeat(7000, "123456789\n"),
-         INCOMPLETE + first_page(std::vector<std::string>(25, "123456789")), 6349L * 10, 128 * 1024},
+         INCOMPLETE + first_page(std::vector<std::string>(25, "123456789")), 6349L * 10, 128L * 1024},
     };
     for (auto& h : huge) {
         std::string folder = temp_folder();

@@ -6,7 +6,7 @@
 std::string CUP(int row, int col)
 {
     char seq[32];
-    std::snprintf(seq, sizeof seq, "\033[%02d;%02dH", row + 1, col + 1);
+    (void)std::snprintf(seq, sizeof seq, "\033[%02d;%02dH", row + 1, col + 1);  // seq has room
     return seq;
 }
 
@@ -22,7 +22,7 @@ static std::string readable(const std::string& bytes)
             shown += static_cast<char>(b);
         } else {
             char code[8];
-            std::snprintf(code, sizeof code, "\\x%02X", b);
+            (void)std::snprintf(code, sizeof code, "\\x%02X", b);  // code has room
             shown += code;
         }
     }

@@ -33,7 +33,7 @@ static std::string upper(const char* name)
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: case_files FOLDER\n");
+        (void)std::fprintf(stderr, "usage: case_files FOLDER\n");
         return 2;
     }
     std::string folder = argv[1];

@@ -12,6 +12,7 @@ const std::string FAILED = "show() failed\r\n";
 std::vector<std::string> numbered(int n)
 {
     std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; i++)
         lines.push_back("line " + std::to_string(i));
     return lines;
@@ -34,7 +35,7 @@ std::vector<std::string> wide(int n)
 std::string file_of(const std::vector<std::string>& lines)
 {
     std::string file;
-    for (auto& line : lines)
+    for (const auto& line : lines)
         file += line + "\n";
     return file;
 }
@@ -50,7 +51,7 @@ std::string page(const std::vector<std::string>& lines, int first, int scrx)
         bytes += (row ? NL : "") + EL;
         if (first + row == static_cast<int>(lines.size()))
             return bytes + FAILED;
-        const std::string& line = lines[static_cast<size_t>(first + row)];
+        const std::string& line = lines[static_cast<size_t>(first) + static_cast<size_t>(row)];
         if (static_cast<int>(line.size()) > scrx)
             bytes += line.substr(static_cast<size_t>(scrx), 80);
     }

@@ -114,7 +114,7 @@ TEST(Movement, ScrollsPastTheEndOfTheTextAndBack)
     cury = 24;
     std::string rows = CUP(0, 0);
     for (int line = 1; line < 10; line++)
-        rows += EL + std::to_string(line) + NL;
+        rows.append(EL).append(std::to_string(line)).append(NL);
     EXPECT_BYTES(rows + EL + "show() failed" + NL + CUP(24, 0), run_keys({24}));
     EXPECT_EQ(1, scry);
     fake::output.clear();

@@ -91,12 +91,13 @@ int file_read(int file, char* bytes, unsigned n)
             return -1;
         count = static_cast<size_t>(fake::read_error_at) - offset;
     }
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): file bytes, not a string
     std::memcpy(bytes, contents.data() + offset, count);
     offset += count;
     return static_cast<int>(count);
 }
 
-void file_close(int)
+void file_close(int /*file*/)
 {
     fake::open_files--;
 }

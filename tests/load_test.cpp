@@ -146,8 +146,8 @@ TEST(Load, KeepsTheLinesBeforeAReadError)
     struct {
         long error_at;
         const char* text;
-    } cases[] = {{0, ""}, {4, "abc\n"}, {5, "abc\n"}, {9, "abc\ndefg\n"}};
-    for (auto& c : cases) {
+    } const cases[] = {{0, ""}, {4, "abc\n"}, {5, "abc\n"}, {9, "abc\ndefg\n"}};
+    for (const auto& c : cases) {
         fake::reset();
         fake::read_chunk = 3;
         fake::read_error_at = c.error_at;

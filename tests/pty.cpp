@@ -39,7 +39,7 @@ Terminal start_on_terminal(const std::vector<std::string>& args)
         close(terminal.master);
         close(terminal.slave);
         std::vector<char*> argv = {program.data()};
-        for (auto& arg : args)
+        for (const auto& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         execv(program.c_str(), argv.data());

@@ -21,6 +21,7 @@ std::string temp_folder()
 void remove_folder(const std::string& folder)
 {
     std::string command = "rm -rf '" + folder + "'";
+    // NOLINTNEXTLINE(cert-env33-c): a fixed command on a folder this test made itself
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("cannot remove " + folder);
 }
@@ -57,7 +58,7 @@ Outcome run_lumo(const std::vector<std::string>& args, const std::string& keys)
         dup2(in, 0);
         dup2(out, 1);
         std::vector<char*> argv = {program.data()};
-        for (auto& arg : args)
+        for (const auto& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         execv(program.c_str(), argv.data());

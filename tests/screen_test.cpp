@@ -25,11 +25,11 @@ TEST(SetCursor, WritesTwoDigitRowAndColumnCountedFromOne)
     struct {
         short y, x;
         const char* bytes;
-    } cases[] = {
+    } const cases[] = {
         {0, 0, "\033[01;01H"}, {8, 8, "\033[09;09H"}, {9, 9, "\033[10;10H"},
         {24, 79, "\033[25;80H"}, {12, 40, "\033[13;41H"}, {0, 79, "\033[01;80H"},
     };
-    for (auto& c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(c.bytes, written([&] { setCursor(c.y, c.x); })) << c.y << "," << c.x;
 }
 
@@ -39,11 +39,11 @@ TEST(Hexputs, WritesUpperCaseCodeInAngleBrackets)
     struct {
         short code;
         const char* bytes;
-    } cases[] = {
+    } const cases[] = {
         {0, "<00>"}, {3, "<03>"}, {9, "<09>"}, {10, "<0A>"}, {27, "<1B>"},
         {127, "<7F>"}, {160, "<A0>"}, {171, "<AB>"}, {255, "<FF>"},
     };
-    for (auto& c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(c.bytes, written([&] { hexputs(c.code); })) << c.code;
 }
 
