@@ -216,7 +216,9 @@ void file_close(int file)
 
 // Set by the linker: where the free part of the segment starts, and the stack's reserve.
 extern "C" char lumo_free_start[], lumo_stack_reserve[];
-static unsigned free_next;  // the first byte not yet handed out; 0 before the first call
+// The first byte not yet handed out; 0 before the first call, since setting it from the
+// linker's symbol in its definition would take a constructor the start-up code never runs.
+static unsigned free_next;
 
 // Hands out a block of the free part of the segment, between the program and the stack's
 // reserve below the stack pointer DOS gave us; nullptr when it does not fit.
