@@ -1,7 +1,10 @@
 // lumo.com under DOSBox: every end-to-end case in one DOSBox run, each output and exit
 // status compared byte for byte with what the POSIX program gives for the same file and keys.
 // The cases whose file is larger than the DOS buffer are expected at the DOS program's tsize.
-// Usage: dos_test LUMO.COM LUMO.ELF NM  (skipped, status 77, where DOSBox is not installed)
+// A few cases also run with their output on DOSBox's own console, and the screen they leave
+// (read by SCREEN.COM) is compared with the expected screen in SCREENS/NAME.txt.
+// Usage: dos_test LUMO.COM LUMO.ELF NM SCREEN.COM SCREENS
+// (skipped, status 77, where DOSBox is not installed)
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -35,6 +38,9 @@ struct Run {
 Run dosbox_run;
 std::vector<Case> dos_cases;
 std::string unfinished;  // the first case that left no exit status: the one that hung
+// The cases also run on the console, with their expected screens' folder.
+const std::vector<std::string> screen_cases = {"first", "scroll"};
+std::string screens_folder;
 
 // True when a program of that name is on the PATH.
 bool on_path(const std::string& name)
@@ -89,9 +95,8 @@ std::string arguments(const Case& c, const std::string& file)
 }
 
 // A case's name as a DOS file name, without its extension.
-std::string dos_name(const Case& c)
+std::string dos_name(std::string name)
 {
-    std::string name = c.name;
     for (char& ch : name)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return name;
@@ -99,13 +104,14 @@ std::string dos_name(const Case& c)
 
 // Writes the program, every case's file and keys, the batch that runs them all and appends
 // each exit status to STATUS.LST, and the DOSBox configuration that runs the batch and quits.
-void prepare(const std::string& folder, const std::string& com)
+void prepare(const std::string& folder, const std::string& com, const std::string& screen_com)
 {
     write_file(folder + "/LUMO.COM", read_file(com));
+    write_file(folder + "/SCREEN.COM", read_file(screen_com));
     mkdir((folder + "/SUBDIR").c_str(), 0700);
     std::string batch = "@ECHO OFF\r\n";
     for (const Case& c : dos_cases) {
-        std::string name = dos_name(c);
+        std::string name = dos_name(c.name);
         write_file(folder + "/" + name + ".TXT", c.file);
         write_file(folder + "/" + name + ".KEY", c.keys);
         batch += "LUMO.COM" + arguments(c, name + ".TXT") + " < " + name + ".KEY > " + name + ".OUT\r\n";
@@ -113,6 +119,11 @@ void prepare(const std::string& folder, const std::string& com)
         batch += "IF NOT ERRORLEVEL 1 ECHO " + name + " 0 >> STATUS.LST\r\n";
         batch += "IF ERRORLEVEL 1 ECHO " + name + " 1 >> STATUS.LST\r\n";
         batch += "IF ERRORLEVEL 2 ECHO " + name + " 2 >> STATUS.LST\r\n";
+    }
+    for (const std::string& name : screen_cases) {
+        std::string upper = dos_name(name);
+        batch += "LUMO.COM " + upper + ".TXT < " + upper + ".KEY\r\n";
+        batch += "SCREEN.COM " + upper + ".SCR\r\n";
     }
     write_file(folder + "/RUN.BAT", batch);
     write_file(folder + "/dosbox.conf",
@@ -141,7 +152,7 @@ int recorded_status(const std::string& folder, const Case& c)
     std::string name;
     int level, status = -1;
     while (lines >> name >> level)
-        if (name == dos_name(c) && level > status)
+        if (name == dos_name(c.name) && level > status)
             status = level;
     return status;
 }
@@ -156,8 +167,34 @@ void check_case(const Case& c)
                                       : ": DOSBox ended in it");
     if (status == -1)
         FAIL() << "case " << c.name << " was not reached: case " << unfinished << " did not finish";
-    EXPECT_BYTES(c.output, read_file(dosbox_run.folder + "/" + dos_name(c) + ".OUT"));
+    EXPECT_BYTES(c.output, read_file(dosbox_run.folder + "/" + dos_name(c.name) + ".OUT"));
     EXPECT_EQ(c.status, status);
+}
+
+// What a SCREEN.COM file shows: each row's characters without trailing blanks, then the
+// cursor; empty when there is no such file.
+std::string screen_text(const std::string& cells)
+{
+    if (cells.size() != 4002)
+        return "";
+    std::string text;
+    for (int row = 0; row < 25; row++) {
+        std::string line;
+        for (int col = 0; col < 80; col++)
+            line += cells[static_cast<size_t>((row * 80 + col) * 2)];
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + "\n";
+    }
+    return text + "cursor " + std::to_string(cells[4001]) + " " + std::to_string(cells[4000]) + "\n";
+}
+
+// Compares the screen a case left on DOSBox's console with the expected one.
+void check_screen(const std::string& name)
+{
+    std::string upper = dos_name(name);
+    std::string shown = screen_text(read_file(dosbox_run.folder + "/" + upper + ".SCR"));
+    ASSERT_NE("", shown) << "the console run of " << name << " left no screen";
+    EXPECT_BYTES(read_file(screens_folder + "/" + name + ".txt"), shown);
 }
 
 // One test per case, named after it, checking what the single DOSBox run left.
@@ -170,13 +207,23 @@ private:
     Case c_;
 };
 
+// One test per console run, checking the screen it left.
+class DosScreen : public ::testing::Test {
+public:
+    explicit DosScreen(const std::string& name) : name_(name) {}
+    void TestBody() override { check_screen(name_); }
+
+private:
+    std::string name_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: dos_test LUMO.COM LUMO.ELF NM\n");
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: dos_test LUMO.COM LUMO.ELF NM SCREEN.COM SCREENS\n");
         return 2;
     }
     if (!on_path("dosbox")) {
@@ -192,7 +239,8 @@ int main(int argc, char** argv)
         dos_cases.push_back(c);
 
     dosbox_run.folder = temp_folder();
-    prepare(dosbox_run.folder, argv[1]);
+    screens_folder = argv[5];
+    prepare(dosbox_run.folder, argv[1], argv[4]);
     run_dosbox(dosbox_run);
     std::printf("DOSBox ran %zu cases in %.1f s\n", dos_cases.size(), dosbox_run.seconds);
     for (const Case& c : dos_cases)
@@ -204,6 +252,9 @@ int main(int argc, char** argv)
     for (const Case& c : dos_cases)
         ::testing::RegisterTest("DosBox", c.name, nullptr, nullptr, __FILE__, __LINE__,
                                 [c]() -> ::testing::Test* { return new DosCase(c); });
+    for (const std::string& name : screen_cases)
+        ::testing::RegisterTest("DosBoxConsole", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                                [name]() -> ::testing::Test* { return new DosScreen(name); });
     int failed = RUN_ALL_TESTS();
     if (failed)
         std::printf("DOSBox's files are kept in %s\n", dosbox_run.folder.c_str());
