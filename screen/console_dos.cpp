@@ -63,7 +63,7 @@ unsigned short entry_sp;
 constexpr unsigned short TAIL_LENGTH = 0x80, TAIL = 0x81;
 constexpr int MAX_ARGS = 64;
 
-static char tail[128];  // the tail's words, each ended by a NUL
+static char tail[128];  // the tail's words where they stood, the blanks left as NULs
 static char program_name[] = "lumo";
 extern "C" int lumo_argc;
 extern "C" char* lumo_argv[MAX_ARGS + 1];
@@ -108,7 +108,7 @@ static bool output_made_raw;    // the console output was put in raw mode and mu
 static unsigned short output_info;  // the output device's mode as lumo found it
 static bool break_turned_off;   // DOS's Ctrl-C checking was on and must be turned on again
 
-// The device information of a handle (IOCTL 4400h); 0 for a file or on an error.
+// The device information of a handle (IOCTL 4400h): bit 7 set for a device; 0 on an error.
 static unsigned short device_info(unsigned short handle)
 {
     Registers r = {0x4400, handle, 0, 0};
