@@ -40,11 +40,12 @@ Priority: optional
 Maintainer: $maintainer
 Architecture: $(dpkg --print-architecture)" "$fields"
 
-# The dependencies are computed from the binary where dpkg-shlibdeps exists.
+# The dependencies are computed from the binary where dpkg-shlibdeps exists; every build
+# needs the C library (a sanitized one needs its runtimes too).
 if command -v dpkg-shlibdeps >/dev/null; then
     depends=$(dpkg-deb -f "$deb" Depends)
     case "$depends" in
-    libc6*) ;;
+    "libc6 ("* | *", libc6 ("*) ;;
     *) echo "FAILED: Depends should name libc6 but is \"$depends\""; exit 1 ;;
     esac
 fi
