@@ -1,7 +1,8 @@
 #!/bin/sh
 # The Debian package as a user gets it: built with cpack, unpacked with dpkg -x into a
-# temporary root, its fields and files checked, and the installed lumo run on the end-to-end
-# cases (keys piped in, whole output compared).
+# temporary root, its fields and files checked, and the installed lumo run on a file with
+# piped keys and on the end-to-end cases, every byte of the output compared. The tarball's
+# files are checked too.
 # Usage: package_test.sh BUILD_DIR E2E_TESTS VERSION MAINTAINER
 set -eu
 build=$1 e2e_tests=$2 version=$3 maintainer=$4
@@ -80,6 +81,15 @@ if ! cmp "$work/expected.bin" "$work/out.bin"; then
     echo "actual:"; od -c "$work/out.bin"
     exit 1
 fi
+
+# The tarball holds the same files under one folder named after the version.
+cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; exit 1; }
+top="lumo-$version-$(uname -s)"
+same "tarball contents" "$top/bin/lumo
+$top/share/doc/lumo/CHANGELOG.md
+$top/share/doc/lumo/README.md
+$top/share/man/man1/lumo.1" "$(tar tzf "$work/out/$top.tar.gz" | grep -v '/$' | sort)"
 
 # Every end-to-end case against the installed program.
 LUMO="$work/root/usr/bin/lumo" "$e2e_tests" --gtest_brief=1
