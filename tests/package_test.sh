@@ -5,6 +5,7 @@
 # files are checked too.
 # Usage: package_test.sh BUILD_DIR E2E_TESTS VERSION MAINTAINER
 set -eu
+export LC_ALL=C  # one sort order everywhere
 build=$1 e2e_tests=$2 version=$3 maintainer=$4
 
 for tool in cpack dpkg-deb; do
@@ -51,7 +52,7 @@ if command -v dpkg-shlibdeps >/dev/null; then
     esac
 fi
 
-files=$(dpkg-deb -c "$deb" | awk '{ print $1, $NF }')
+files=$(dpkg-deb -c "$deb" | awk '{ print $NF, $1 }' | sort | awk '{ print $2, $1 }')
 same "package contents" "drwxr-xr-x ./usr/
 drwxr-xr-x ./usr/bin/
 -rwxr-xr-x ./usr/bin/lumo
