@@ -103,10 +103,10 @@ extern "C" void lumo_arguments()
 
 // --- The console ---
 
-static bool keys_from_console;  // standard input is the keyboard: keys come by function 07h
-static bool output_made_raw;    // the console output was put in raw mode and must be put back
+static bool keys_from_console;      // standard input is the keyboard: keys come by function 07h
+static bool output_made_raw;        // the console output was put in raw mode and must be put back
 static unsigned short output_info;  // the output device's mode as lumo found it
-static bool break_turned_off;   // DOS's Ctrl-C checking was on and must be turned on again
+static bool break_turned_off;       // DOS's Ctrl-C checking was on and must be turned on again
 
 // The device information of a handle (IOCTL 4400h): bit 7 set for a device; 0 on an error.
 static unsigned short device_info(unsigned short handle)

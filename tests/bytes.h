@@ -14,5 +14,6 @@ extern const std::string EL, ED, CUU, CUD, CUF, CUB, NL;
 ::testing::AssertionResult bytes_equal(const char* expected_expr, const char* actual_expr,
                                        const std::string& expected, const std::string& actual);
 #define EXPECT_BYTES(expected, actual) EXPECT_PRED_FORMAT2(bytes_equal, expected, actual)
+#define ASSERT_BYTES(expected, actual) ASSERT_PRED_FORMAT2(bytes_equal, expected, actual)
 
 #endif

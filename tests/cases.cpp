@@ -123,8 +123,8 @@ Case large_file(unsigned buffer_size)
 {
     std::string file = repeat(7000, "123456789\n");
     std::vector<std::string> lines((buffer_size - 1024) / 10 + 1, "123456789");
-    return {"large", Args::file, file, "\x03",
-            "can't load complete file\r\n" + start(lines) + "<03>", 0, true};
+    std::string out = "can't load complete file\r\n" + start(lines) + "<03>";
+    return {"large", Args::file, file, "\x03", out, 0, true};
 }
 
 // 70000 bytes without a newline: one "split long line" for each piece of 126 loaded, so the
@@ -137,10 +137,9 @@ Case long_line(unsigned buffer_size)
     std::vector<std::string> lines;
     for (size_t at = 0; lines.size() < (buffer_size - 1024) / 127 + 1; at += 126)
         lines.push_back(file.substr(at, 126));
-    return {"longline", Args::file, file, "\x03",
-            repeat(static_cast<int>(lines.size()), "split long line\r\n") +
-                "can't load complete file\r\n" + start(lines) + "<03>",
-            0, true};
+    std::string out = repeat(static_cast<int>(lines.size()), "split long line\r\n") +
+                      "can't load complete file\r\n" + start(lines) + "<03>";
+    return {"longline", Args::file, file, "\x03", out, 0, true};
 }
 
 }  // namespace

@@ -114,7 +114,8 @@ void prepare(const std::string& folder, const std::string& com, const std::strin
         std::string name = dos_name(c.name);
         write_file(folder + "/" + name + ".TXT", c.file);
         write_file(folder + "/" + name + ".KEY", c.keys);
-        batch += "LUMO.COM" + arguments(c, name + ".TXT") + " < " + name + ".KEY > " + name + ".OUT\r\n";
+        batch +=
+            "LUMO.COM" + arguments(c, name + ".TXT") + " < " + name + ".KEY > " + name + ".OUT\r\n";
         // DOSBox redirects an IF's output even when the test fails, so statuses are appended.
         batch += "IF NOT ERRORLEVEL 1 ECHO " + name + " 0 >> STATUS.LST\r\n";
         batch += "IF ERRORLEVEL 1 ECHO " + name + " 1 >> STATUS.LST\r\n";
@@ -129,7 +130,8 @@ void prepare(const std::string& folder, const std::string& com, const std::strin
     write_file(folder + "/dosbox.conf",
                "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=auto\ncycles=max\n"
                "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-               "[autoexec]\nmount c \"" + folder + "\"\nc:\ncall RUN.BAT\nexit\n");
+               "[autoexec]\nmount c \"" +
+                   folder + "\"\nc:\ncall RUN.BAT\nexit\n");
 }
 
 // Runs DOSBox once over all cases, headless, stopped at the deadline if a case hangs.
@@ -163,8 +165,9 @@ void check_case(const Case& c)
     int status = recorded_status(dosbox_run.folder, c);
     if (status == -1 && unfinished == c.name)
         FAIL() << "case " << c.name << " did not finish"
-               << (dosbox_run.stopped ? ": DOSBox was stopped after " + std::to_string(DOSBOX_SECONDS) + " s"
-                                      : ": DOSBox ended in it");
+               << (dosbox_run.stopped
+                       ? ": DOSBox was stopped after " + std::to_string(DOSBOX_SECONDS) + " s"
+                       : ": DOSBox ended in it");
     if (status == -1)
         FAIL() << "case " << c.name << " was not reached: case " << unfinished << " did not finish";
     EXPECT_BYTES(c.output, read_file(dosbox_run.folder + "/" + dos_name(c.name) + ".OUT"));
@@ -185,7 +188,8 @@ std::string screen_text(const std::string& cells)
         line.erase(line.find_last_not_of(' ') + 1);
         text += line + "\n";
     }
-    return text + "cursor " + std::to_string(cells[4001]) + " " + std::to_string(cells[4000]) + "\n";
+    return text + "cursor " + std::to_string(cells[4001]) + " " + std::to_string(cells[4000]) +
+           "\n";
 }
 
 // Compares the screen a case left on DOSBox's console with the expected one.
@@ -199,21 +203,27 @@ void check_screen(const std::string& name)
 
 // One test per case, named after it, checking what the single DOSBox run left.
 class DosCase : public ::testing::Test {
-public:
+  public:
     explicit DosCase(const Case& c) : c_(c) {}
-    void TestBody() override { check_case(c_); }
+    void TestBody() override
+    {
+        check_case(c_);
+    }
 
-private:
+  private:
     Case c_;
 };
 
 // One test per console run, checking the screen it left.
 class DosScreen : public ::testing::Test {
-public:
+  public:
     explicit DosScreen(const std::string& name) : name_(name) {}
-    void TestBody() override { check_screen(name_); }
+    void TestBody() override
+    {
+        check_screen(name_);
+    }
 
-private:
+  private:
     std::string name_;
 };
 
