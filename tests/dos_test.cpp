@@ -102,6 +102,15 @@ std::string dos_name(std::string name)
     return name;
 }
 
+// The batch lines that append "NAME level" to STATUS.LST for each level the exit status
+// reaches. DOSBox redirects an IF's output even when its test fails, so they append.
+std::string record_status(const std::string& name)
+{
+    std::string lines = "IF NOT ERRORLEVEL 1 ECHO " + name + " 0 >> STATUS.LST\r\n";
+    lines += "IF ERRORLEVEL 1 ECHO " + name + " 1 >> STATUS.LST\r\n";
+    return lines + "IF ERRORLEVEL 2 ECHO " + name + " 2 >> STATUS.LST\r\n";
+}
+
 // Writes the program, every case's file and keys, the batch that runs them all and appends
 // each exit status to STATUS.LST, and the DOSBox configuration that runs the batch and quits.
 void prepare(const std::string& folder, const std::string& com, const std::string& screen_com)
@@ -114,24 +123,19 @@ void prepare(const std::string& folder, const std::string& com, const std::strin
         std::string name = dos_name(c.name);
         write_file(folder + "/" + name + ".TXT", c.file);
         write_file(folder + "/" + name + ".KEY", c.keys);
-        batch +=
-            "LUMO.COM" + arguments(c, name + ".TXT") + " < " + name + ".KEY > " + name + ".OUT\r\n";
-        // DOSBox redirects an IF's output even when the test fails, so statuses are appended.
-        batch += "IF NOT ERRORLEVEL 1 ECHO " + name + " 0 >> STATUS.LST\r\n";
-        batch += "IF ERRORLEVEL 1 ECHO " + name + " 1 >> STATUS.LST\r\n";
-        batch += "IF ERRORLEVEL 2 ECHO " + name + " 2 >> STATUS.LST\r\n";
+        std::string run = "LUMO.COM" + arguments(c, name + ".TXT") + " < " + name + ".KEY";
+        batch += run + " > " + name + ".OUT\r\n" + record_status(name);
     }
     for (const std::string& name : screen_cases) {
         std::string upper = dos_name(name);
-        batch += "LUMO.COM " + upper + ".TXT < " + upper + ".KEY\r\n";
+        batch += "LUMO.COM " + upper + ".TXT < " + upper + ".KEY\r\n" + record_status(upper + "-C");
         batch += "SCREEN.COM " + upper + ".SCR\r\n";
     }
     write_file(folder + "/RUN.BAT", batch);
-    write_file(folder + "/dosbox.conf",
-               "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=auto\ncycles=max\n"
-               "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-               "[autoexec]\nmount c \"" +
-                   folder + "\"\nc:\ncall RUN.BAT\nexit\n");
+    std::string config = "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncycles=max\n";
+    config += "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n";
+    config += "[autoexec]\nmount c \"" + folder + "\"\nc:\ncall RUN.BAT\nexit\n";
+    write_file(folder + "/dosbox.conf", config);
 }
 
 // Runs DOSBox once over all cases, headless, stopped at the deadline if a case hangs.
@@ -147,14 +151,14 @@ void run_dosbox(Run& run)
     run.stopped = WIFEXITED(status) && (WEXITSTATUS(status) == 124 || WEXITSTATUS(status) == 137);
 }
 
-// The exit status DOS recorded for the case: 0, 1, 2 for 2 or more, -1 when it never ended.
-int recorded_status(const std::string& folder, const Case& c)
+// The exit status DOS recorded for a run: 0, 1, 2 for 2 or more, -1 when it never ended.
+int recorded_status(const std::string& folder, const std::string& run)
 {
     std::istringstream lines(read_file(folder + "/STATUS.LST"));
     std::string name;
     int level, status = -1;
     while (lines >> name >> level)
-        if (name == dos_name(c.name) && level > status)
+        if (name == run && level > status)
             status = level;
     return status;
 }
@@ -162,7 +166,7 @@ int recorded_status(const std::string& folder, const Case& c)
 // Compares one case's output and status with the POSIX program's.
 void check_case(const Case& c)
 {
-    int status = recorded_status(dosbox_run.folder, c);
+    int status = recorded_status(dosbox_run.folder, dos_name(c.name));
     if (status == -1 && unfinished == c.name)
         FAIL() << "case " << c.name << " did not finish"
                << (dosbox_run.stopped
@@ -196,6 +200,8 @@ std::string screen_text(const std::string& cells)
 void check_screen(const std::string& name)
 {
     std::string upper = dos_name(name);
+    ASSERT_EQ(0, recorded_status(dosbox_run.folder, upper + "-C"))
+        << "the console run of " << name << " did not finish, or ended with another status";
     std::string shown = screen_text(read_file(dosbox_run.folder + "/" + upper + ".SCR"));
     ASSERT_NE("", shown) << "the console run of " << name << " left no screen";
     EXPECT_BYTES(read_file(screens_folder + "/" + name + ".txt"), shown);
@@ -254,7 +260,7 @@ int main(int argc, char** argv)
     run_dosbox(dosbox_run);
     std::printf("DOSBox ran %zu cases in %.1f s\n", dos_cases.size(), dosbox_run.seconds);
     for (const Case& c : dos_cases)
-        if (unfinished.empty() && recorded_status(dosbox_run.folder, c) == -1)
+        if (unfinished.empty() && recorded_status(dosbox_run.folder, dos_name(c.name)) == -1)
             unfinished = c.name;
     if (!unfinished.empty())
         std::printf("case %s did not finish\n", unfinished.c_str());
