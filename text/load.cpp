@@ -17,54 +17,69 @@ static char block[LUMO_READ_BLOCK];
 static unsigned blocklen, blockpos;
 static bool ended;  // the file's end, or a 0x1A byte, was reached
 
-constexpr int END = -1, READ_ERROR = -2;
 constexpr char CTRL_Z = 0x1A, CR = 0x0D;
 
-// The next byte of the file as text: carriage returns dropped, 0x1A ends the file.
-static int next_byte(int file)
+// Fills the block with the file's next bytes: their count, 0 at the file's end, -1 on a
+// read error.
+static int refill(int file)
 {
-    for (;;) {
-        if (blockpos == blocklen) {
-            if (ended)
-                return END;
-            int n = file_read(file, block, sizeof block);
-            if (n < 0)
-                return READ_ERROR;
-            if (n == 0) {
-                ended = true;
-                return END;
-            }
-            blocklen = static_cast<unsigned>(n);
-            blockpos = 0;
-        }
-        char byte = block[blockpos++];
-        if (byte == CTRL_Z) {
-            ended = true;
-            blocklen = blockpos;
-            return END;
-        }
-        if (byte != CR)
-            return static_cast<unsigned char>(byte);
+    if (ended)
+        return 0;
+    int n = file_read(file, block, sizeof block);
+    if (n == 0)
+        ended = true;
+    if (n > 0) {
+        blocklen = static_cast<unsigned>(n);
+        blockpos = 0;
     }
+    return n;
 }
 
 // Reads one piece into line as the C line read does: at most 126 characters, stopping after
-// a newline. False at the file's end before any character, or on a read error.
-static bool read_piece(int file)
+// a newline; carriage returns are dropped and 0x1A ends the file. Returns the piece's length
+// up to its first NUL, which cuts it like the C line read does; -1 at the file's end before
+// any character, or on a read error.
+static int read_piece(int file)
 {
-    int count = 0;
+    int count = 0, cut = -1;
     while (count < LINE_MAX) {
-        int byte = next_byte(file);
-        if (byte == READ_ERROR)
-            return false;
-        if (byte == END)
-            break;
-        line[count++] = static_cast<char>(byte);
-        if (byte == '\n')
+        if (blockpos == blocklen) {
+            int n = refill(file);
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+        }
+        // The block's place is kept in locals while bytes are copied: a store into line
+        // could otherwise be taken to change the globals, and they would be read again.
+        unsigned pos = blockpos, len = blocklen;
+        bool piece_ends = false;
+        while (pos < len && count < LINE_MAX && !piece_ends) {
+            char byte = block[pos++];
+            if (static_cast<unsigned char>(byte) > CTRL_Z) {  // most bytes: no rule applies
+                line[count++] = byte;
+                continue;
+            }
+            if (byte == CTRL_Z) {
+                ended = true;
+                len = pos;
+                piece_ends = true;
+            } else if (byte != CR) {
+                if (byte == '\0' && cut < 0)
+                    cut = count;
+                line[count++] = byte;
+                piece_ends = byte == '\n';
+            }
+        }
+        blockpos = pos;
+        blocklen = len;
+        if (piece_ends)
             break;
     }
     line[count] = '\0';
-    return count > 0;
+    if (count == 0)
+        return -1;
+    return cut < 0 ? count : cut;
 }
 
 // Takes the largest buffer of the descending sizes that can be had; none ends the process.
@@ -82,18 +97,17 @@ static void allocate()
 static void fill(int file)
 {
     unsigned length = 0;
-    while (read_piece(file)) {
-        // A NUL in the file cuts the piece here, like the C line read does.
-        unsigned len = 0;
-        while (line[len] != '\0')
-            len++;
+    for (int piece; (piece = read_piece(file)) >= 0;) {
+        unsigned len = static_cast<unsigned>(piece);
         if (len == 0 || line[len - 1] != '\n') {
             out_text("split long line\n");
             line[len++] = '\n';
         }
+        char* to = text + length;  // a local, for the same reason as in read_piece
         for (unsigned i = 0; i < len; i++)
-            text[length++] = line[i];
-        text[length] = '\0';
+            to[i] = line[i];
+        length += len;
+        to[len] = '\0';
         if (length + FILL_RESERVE > tsize) {
             out_text("can't load complete file\n");
             return;
