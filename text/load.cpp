@@ -50,30 +50,34 @@ static int read_piece(int file)
             if (n == 0)
                 break;
         }
-        // The block's place is kept in locals while bytes are copied: a store into line
-        // could otherwise be taken to change the globals, and they would be read again.
-        unsigned pos = blockpos, len = blocklen;
-        bool piece_ends = false;
-        while (pos < len && count < LINE_MAX && !piece_ends) {
-            char byte = block[pos++];
-            if (static_cast<unsigned char>(byte) > CTRL_Z) {  // most bytes: no rule applies
-                line[count++] = byte;
-                continue;
-            }
-            if (byte == CTRL_Z) {
-                ended = true;
-                len = pos;
-                piece_ends = true;
-            } else if (byte != CR) {
-                if (byte == '\0' && cut < 0)
-                    cut = count;
-                line[count++] = byte;
-                piece_ends = byte == '\n';
-            }
+        // Bytes above 0x1A, most of any text, need no rule: they are copied in one tight run.
+        unsigned run = blocklen - blockpos, room = static_cast<unsigned>(LINE_MAX - count);
+        if (run > room)
+            run = room;
+        const char* from = block + blockpos;
+        char* to = line + count;
+        unsigned plain = 0;
+        while (plain < run && static_cast<unsigned char>(from[plain]) > CTRL_Z) {
+            to[plain] = from[plain];
+            plain++;
         }
-        blockpos = pos;
-        blocklen = len;
-        if (piece_ends)
+        blockpos += plain;
+        count += static_cast<int>(plain);
+        if (plain == run)
+            continue;
+        // One byte that a rule may apply to.
+        char byte = block[blockpos++];
+        if (byte == CTRL_Z) {
+            ended = true;
+            blocklen = blockpos;
+            break;
+        }
+        if (byte == CR)
+            continue;
+        if (byte == '\0' && cut < 0)
+            cut = count;
+        line[count++] = byte;
+        if (byte == '\n')
             break;
     }
     line[count] = '\0';
