@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Runs lumo and the floor side by side, each in a fresh 80x25 pseudo-terminal (TERM=xterm)
 on the same generated file of numbered lines, interleaved round by round, and prints per
-viewer the median and spread over the rounds, and the ratio to the floor, of: time until
-the first page is on the screen, round trip of a one-line scroll, CPU time per scroll key,
-peak memory (VmHWM), and read and write system calls per scroll key (strace, counted over
-the scrolling phase only).
+viewer the median and spread over the rounds, and the ratio to the floor, of: the time from
+the start until the first page is on the screen (the median of a few starts per round); the
+round trip of a one-line scroll; the CPU time (user and system) per scroll key; the peak
+memory (VmHWM); and the read, write and other system calls per scroll key (strace, counted
+over the scrolling phase only).
 
     bench/ptybench.py --viewer lumo=lumo:build/lumo --viewer floor=floor:build/bench/floor
 
@@ -12,16 +13,16 @@ Every key is sent only after the answer to the one before is complete and a fixe
 has passed, the same for every viewer."""
 import argparse
 import collections
+import fcntl
 import os
+import platform
 import re
 import select
 import shutil
 import statistics
 import struct
-import sys
 import tempfile
 import termios
-import fcntl
 import time
 
 ROWS, COLUMNS = 25, 80
@@ -151,6 +152,18 @@ def drive(argv, kind, scrolls, pause, measure=True):
     return result
 
 
+def first_page(argv, kind):
+    """One start of a viewer that ends at its first page; returns the time until it showed."""
+    session = Session(argv)
+    try:
+        shown = session.wait_for(kind.page_end) - session.start
+    finally:
+        status = session.quit()
+    if status != 0:
+        raise RuntimeError("%s ended with status %d" % (argv[0], status))
+    return shown * 1e3
+
+
 def count_calls(argv, kind, scrolls, pause, folder):
     """One run under strace: read and write calls per scroll key, over the scrolling
     phase only (from the read of the first scroll key to the read of Ctrl-C)."""
@@ -174,15 +187,71 @@ def spread(values):
     return (fmt + " (" + fmt + "-" + fmt + ")") % (statistics.median(values), min(values), max(values))
 
 
+def measure(viewers, path, args):
+    """All rounds, interleaved viewer by viewer; returns each viewer's values per metric."""
+    results = {name: collections.defaultdict(list) for name, _, _ in viewers}
+    for round_number in range(args.rounds + 1):  # round 0 warms the caches and is dropped
+        starts = {name: [] for name, _, _ in viewers}
+        for _ in range(args.starts):
+            for name, kind, program in viewers:
+                starts[name].append(first_page([program, path], kind))
+                time.sleep(args.pause)
+        for name, kind, program in viewers:
+            measured = drive([program, path], kind, args.scrolls, args.pause)
+            measured["first page ms"] = statistics.median(starts[name] + [measured["first page ms"]])
+            if round_number > 0:
+                for metric, value in measured.items():
+                    results[name][metric].append(value)
+    if args.strace_rounds and not shutil.which("strace"):
+        print("strace is missing: no system call counts")
+        args.strace_rounds = 0
+    with tempfile.TemporaryDirectory(prefix="lumo-trace-") as folder:
+        for _ in range(args.strace_rounds):
+            for name, kind, program in viewers:
+                counts = count_calls([program, path], kind, args.scrolls, args.pause, folder)
+                for metric, value in counts.items():
+                    results[name][metric].append(value)
+    return results
+
+
+def machine():
+    """The machine the times were measured on, in one line."""
+    model = "unknown processor"
+    try:
+        with open("/proc/cpuinfo") as info:
+            model = re.search(r"model name\s*:\s*(.*)", info.read()).group(1)
+    except (OSError, AttributeError):
+        pass
+    return "%s, %d processors, %s %s" % (model, os.cpu_count(), platform.system(), platform.release())
+
+
+def print_table(viewers, results, reference):
+    """The results as a Markdown table: median (min-max) and the ratio to the reference."""
+    print("| metric | " + " | ".join("%s | ratio" % name for name, _, _ in viewers) + " |")
+    print("|---|" + "---|---|" * len(viewers))
+    for metric in results[reference]:
+        base = statistics.median(results[reference][metric])
+        cells = []
+        for name, _, _ in viewers:
+            values = results[name][metric]
+            ratio = "%.2f" % (statistics.median(values) / base) if base else "-"
+            cells.append("%s | %s" % (spread(values), ratio))
+        print("| %s | %s |" % (metric, " | ".join(cells)))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--viewer", action="append", required=True, metavar="NAME=KIND:PATH",
-                        help="a viewer to measure; KIND is lumo or floor; the first floor is the reference")
+                        help="a viewer to measure; KIND is lumo or floor; the first floor is "
+                             "the reference of the ratios")
     parser.add_argument("--rounds", type=int, default=20)
     parser.add_argument("--scrolls", type=int, default=100)
+    parser.add_argument("--starts", type=int, default=4,
+                        help="extra starts per viewer and round, for the first page")
     parser.add_argument("--pause", type=float, default=0.002, help="seconds between keys")
     parser.add_argument("--size", type=int, default=60 * 1024, help="bytes of the file")
-    parser.add_argument("--no-strace", action="store_true", help="skip the system call counts")
+    parser.add_argument("--strace-rounds", type=int, default=3,
+                        help="rounds under strace for the system call counts; 0 for none")
     args = parser.parse_args()
 
     viewers = []
@@ -195,36 +264,14 @@ def main():
     with tempfile.TemporaryDirectory(prefix="lumo-bench-") as folder:
         path = os.path.join(folder, "numbered.txt")
         lines = write_file(path, args.size)
-        results = {name: collections.defaultdict(list) for name, _, _ in viewers}
-        for round_number in range(args.rounds + 1):  # round 0 warms the caches and is dropped
-            for name, kind, program in viewers:
-                measured = drive([program, path], kind, args.scrolls, args.pause)
-                if round_number > 0:
-                    for metric, value in measured.items():
-                        results[name][metric].append(value)
-        if not args.no_strace:
-            for round_number in range(3):
-                for name, kind, program in viewers:
-                    for metric, value in count_calls([program, path], kind, args.scrolls,
-                                                     args.pause, folder).items():
-                        results[name][metric].append(value)
-
-    metrics = list(results[viewers[0][0]].keys())
+        results = measure(viewers, path, args)
+    print("%s" % machine())
     print("%d interleaved rounds, %d scroll keys each, a file of %d numbered lines (%d bytes), "
           "%.1f ms pause between keys" % (args.rounds, args.scrolls, lines, lines * LINE_BYTES,
                                           args.pause * 1e3))
     print("median (min-max) over the rounds; ratio = median / %s's median" % reference)
     print()
-    print("| metric | " + " | ".join("%s | ratio" % name for name, _, _ in viewers) + " |")
-    print("|---|" + "---|---|" * len(viewers))
-    for metric in metrics:
-        base = statistics.median(results[reference][metric])
-        cells = []
-        for name, _, _ in viewers:
-            values = results[name][metric]
-            ratio = statistics.median(values) / base if base else float("nan")
-            cells.append("%s | %.2f" % (spread(values), ratio))
-        print("| %s | %s |" % (metric, " | ".join(cells)))
+    print_table(viewers, results, reference)
 
 
 if __name__ == "__main__":
