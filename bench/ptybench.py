@@ -103,9 +103,15 @@ class Session:
         return self.wait_for(answer) - sent
 
     def cpu_ns(self):
-        """CPU time the viewer has used so far, in nanoseconds (the scheduler's own count)."""
-        with open("/proc/%d/schedstat" % self.pid) as stat:
-            return int(stat.read().split()[0])
+        """CPU time (user and system) the viewer has used so far, in nanoseconds: the
+        scheduler's own count, or the coarser clock ticks where the kernel keeps none."""
+        try:
+            with open("/proc/%d/schedstat" % self.pid) as stat:
+                return int(stat.read().split()[0])
+        except OSError:
+            with open("/proc/%d/stat" % self.pid) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) * 10**9 // os.sysconf("SC_CLK_TCK")
 
     def peak_kb(self):
         """The viewer's peak resident memory, VmHWM, in kB."""
@@ -164,6 +170,17 @@ def first_page(argv, kind):
     return shown * 1e3
 
 
+def can_trace():
+    """True when strace is there and may trace a child on this machine."""
+    strace = shutil.which("strace")
+    if not strace:
+        return False
+    with open(os.devnull, "wb") as null:
+        child = os.posix_spawn(strace, [strace, "-o", os.devnull, "true"], os.environ,
+                               file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 2)])
+        return os.waitstatus_to_exitcode(os.waitpid(child, 0)[1]) == 0
+
+
 def count_calls(argv, kind, scrolls, pause, folder):
     """One run under strace: read and write calls per scroll key, over the scrolling
     phase only (from the read of the first scroll key to the read of Ctrl-C)."""
@@ -202,8 +219,8 @@ def measure(viewers, path, args):
             if round_number > 0:
                 for metric, value in measured.items():
                     results[name][metric].append(value)
-    if args.strace_rounds and not shutil.which("strace"):
-        print("strace is missing: no system call counts")
+    if args.strace_rounds and not can_trace():
+        print("strace is missing or cannot trace here: no system call counts")
         args.strace_rounds = 0
     with tempfile.TemporaryDirectory(prefix="lumo-trace-") as folder:
         for _ in range(args.strace_rounds):

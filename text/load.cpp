@@ -6,8 +6,10 @@
 char* text;
 unsigned short tsize;
 
-// One piece of the file as read: up to 126 characters, an added newline, a NUL.
-static char line[128];
+// One piece of the file as read: up to 126 characters, an added newline, a NUL. It is read
+// straight to the end of the text, so that appending it costs nothing; the fill limit
+// leaves far more room there than the 128 bytes a piece can take.
+static char* line;
 
 #ifndef LUMO_READ_BLOCK
 #define LUMO_READ_BLOCK 16384
@@ -101,17 +103,20 @@ static void allocate()
 static void fill(int file)
 {
     unsigned length = 0;
-    for (int piece; (piece = read_piece(file)) >= 0;) {
+    for (;;) {
+        line = text + length;
+        int piece = read_piece(file);
+        if (piece < 0) {
+            line[0] = '\0';  // the text ends before a piece cut short by a read error
+            return;
+        }
         unsigned len = static_cast<unsigned>(piece);
         if (len == 0 || line[len - 1] != '\n') {
             out_text("split long line\n");
             line[len++] = '\n';
         }
-        char* to = text + length;  // a local, for the same reason as in read_piece
-        for (unsigned i = 0; i < len; i++)
-            to[i] = line[i];
+        line[len] = '\0';
         length += len;
-        to[len] = '\0';
         if (length + FILL_RESERVE > tsize) {
             out_text("can't load complete file\n");
             return;
