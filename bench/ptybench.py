@@ -281,6 +281,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="lumo-bench-") as folder:
         path = os.path.join(folder, "numbered.txt")
         lines = write_file(path, args.size)
+        if lines < ROWS + args.scrolls:
+            parser.error("the file has too few lines for %d scrolls" % args.scrolls)
         results = measure(viewers, path, args)
     print("%s" % machine())
     print("%d interleaved rounds, %d scroll keys each, a file of %d numbered lines (%d bytes), "
