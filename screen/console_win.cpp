@@ -158,21 +158,14 @@ static HANDLE file_handle(int file)
     return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(file));
 }
 
-// Opens the named file for reading, in binary; -1 when it cannot be opened or is a folder.
-// Others may go on writing or deleting it: lumo only reads it once.
+// Opens the named file for reading, in binary; -1 when it cannot be opened or is a folder
+// (a folder opens only with backup semantics, which lumo does not ask for). Others may go on
+// writing or deleting the file: lumo reads it once.
 int file_open(const char* name)
 {
     HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return -1;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(file) == FILE_TYPE_DISK &&
-        (!GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
-        CloseHandle(file);
-        return -1;
-    }
-    return file_number(file);
+    return file == INVALID_HANDLE_VALUE ? -1 : file_number(file);
 }
 
 // Reads up to n bytes of the file; the count read, 0 at its end, -1 on a read error.
