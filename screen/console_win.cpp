@@ -27,9 +27,10 @@ static void take_input()
     if (!GetConsoleMode(input, &saved_input))
         return;
     input_is_console = true;
-    DWORD raw = saved_input & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                                  ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT |
-                                                  ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+    DWORD raw =
+        saved_input & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                          ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT |
+                                          ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
     if (SetConsoleMode(input, raw))
         input_taken = 1;
 }
@@ -163,8 +164,9 @@ static HANDLE file_handle(int file)
 // writing or deleting the file: lumo reads it once.
 int file_open(const char* name)
 {
-    HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file =
+        CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return file == INVALID_HANDLE_VALUE ? -1 : file_number(file);
 }
 

@@ -6,11 +6,11 @@
 
 // One key event as the console reports it, reduced to what the translation needs.
 struct KeyEvent {
-    bool down;               // the key went down (or repeats); false when it was let go
-    unsigned char character; // its character in the console's input code page, 0 for none
-    unsigned char scan;      // its PC scan code
-    bool enhanced;           // one of the grey keys of the enhanced keyboard
-    bool alt;                // Alt is held without Ctrl (Ctrl and Alt together are AltGr)
+    bool down;                // the key went down (or repeats); false when it was let go
+    unsigned char character;  // its character in the console's input code page, 0 for none
+    unsigned char scan;       // its PC scan code
+    bool enhanced;            // one of the grey keys of the enhanced keyboard
+    bool alt;                 // Alt is held without Ctrl (Ctrl and Alt together are AltGr)
 };
 
 // The codes that one key event gives the key loop: none, one, or 0 and a scan code.
@@ -39,10 +39,9 @@ inline bool dos_keeps(const KeyEvent& key)
     case SCAN_NUM_LOCK:     // Pause shares it
     case SCAN_SCROLL_LOCK:  // Ctrl-Break shares it
         return true;
-    case SCAN_PRINT:        // without the grey flag it is the keypad's "*"
+    case SCAN_PRINT:  // without the grey flag it is the keypad's "*"
         return key.enhanced;
-    default:
-        return key.enhanced && key.scan >= SCAN_LEFT_WINDOWS && key.scan <= SCAN_MENU;
+    default: return key.enhanced && key.scan >= SCAN_LEFT_WINDOWS && key.scan <= SCAN_MENU;
     }
 }
 

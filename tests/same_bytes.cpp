@@ -22,7 +22,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: same_bytes EXPECTED ACTUAL\n");
         return 2;
     }
-    ::testing::AssertionResult same = bytes_equal(argv[1], argv[2], contents(argv[1]), contents(argv[2]));
+    ::testing::AssertionResult same =
+        bytes_equal(argv[1], argv[2], contents(argv[1]), contents(argv[2]));
     if (same)
         return 0;
     std::printf("%s\n", same.message());

@@ -17,8 +17,8 @@ std::string codes_of(const KeyEvent& key)
 
 struct Row {
     const char* key;
-    KeyEvent event;      // down, character, scan, enhanced, alt
-    std::string codes;   // what the key loop gets, in order
+    KeyEvent event;     // down, character, scan, enhanced, alt
+    std::string codes;  // what the key loop gets, in order
 };
 
 const std::string NONE;
@@ -79,12 +79,12 @@ TEST(WindowsKeys, GiveNothingForKeysDosKeepsToItself)
 TEST(WindowsKeys, GiveACharacterTypedByNumberWhenAltIsLetGo)
 {
     const KeyEvent typed[] = {
-        {true, 0, 0x38, false, true},     // Alt
-        {true, 0, 0x4B, false, true},     // keypad 4
+        {true, 0, 0x38, false, true},  // Alt
+        {true, 0, 0x4B, false, true},  // keypad 4
         {false, 0, 0x4B, false, true},
-        {true, '6', 0x4D, false, true},   // keypad 6, as some consoles report it
+        {true, '6', 0x4D, false, true},  // keypad 6, as some consoles report it
         {false, 0, 0x4D, false, true},
-        {false, 'A', 0x38, false, false}, // Alt let go, with the character 65
+        {false, 'A', 0x38, false, false},  // Alt let go, with the character 65
     };
     std::string codes;
     for (const KeyEvent& key : typed)
