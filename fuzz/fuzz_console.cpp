@@ -23,8 +23,8 @@ int open_files;
 void (*before_key)();
 
 static size_t next_key;
-static size_t offset;   // where the next file_read starts
-static char* block;     // the one block handed out; exactly its size, so ASan sees overruns
+static size_t offset;  // where the next file_read starts
+static char* block;    // the one block handed out; exactly its size, so ASan sees overruns
 
 unsigned char take_byte(Input& input)
 {

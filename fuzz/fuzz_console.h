@@ -18,14 +18,14 @@ unsigned char take_byte(Input& input);
 // The next n bytes (fewer when the input ends) as a string.
 std::string take_bytes(Input& input, size_t n);
 
-extern std::string file;        // the contents of the one file there is, named "f"
-extern unsigned read_chunk;     // most bytes one file_read hands back
-extern long read_error_at;      // file offset from which file_read fails; -1 never
-extern unsigned alloc_limit;    // the largest block memory_alloc grants
-extern std::string keys;        // the keys read_key hands out, then KEY_END
-extern std::string output;      // every byte written, in order
-extern int open_files;          // files opened and not closed
-extern void (*before_key)();    // called before each key is read, to check the view state
+extern std::string file;      // the contents of the one file there is, named "f"
+extern unsigned read_chunk;   // most bytes one file_read hands back
+extern long read_error_at;    // file offset from which file_read fails; -1 never
+extern unsigned alloc_limit;  // the largest block memory_alloc grants
+extern std::string keys;      // the keys read_key hands out, then KEY_END
+extern std::string output;    // every byte written, in order
+extern int open_files;        // files opened and not closed
+extern void (*before_key)();  // called before each key is read, to check the view state
 
 // What process_exit throws, so that the target sees the status.
 struct Exit {

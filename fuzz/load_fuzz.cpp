@@ -89,7 +89,8 @@ void check_buffer()
     check(text != nullptr, "no text buffer");
     size_t length = std::strlen(text);
     check(length < tsize, "the text is not shorter than tsize");
-    check(std::string(text, length).find('\r') == std::string::npos, "a carriage return in the text");
+    check(std::string(text, length).find('\r') == std::string::npos,
+          "a carriage return in the text");
     check(length == 0 || text[length - 1] == '\n', "the last line has no newline");
     size_t column = 0;
     for (size_t i = 0; i < length; i++) {

@@ -72,7 +72,8 @@ void check_output(const std::string& out)
             check(length != 0, "an escape byte that starts none of lumo's sequences", at);
             at += length;
         } else if (byte == '\r') {
-            check(at + 1 < out.size() && out[at + 1] == '\n', "a carriage return without a line feed", at);
+            check(at + 1 < out.size() && out[at + 1] == '\n',
+                  "a carriage return without a line feed", at);
             at += 2;
         } else {
             check(byte != '\n', "a line feed without a carriage return", at);
@@ -84,7 +85,8 @@ void check_output(const std::string& out)
 }
 
 // One run of lumo over the file and keys; the exit status, or -1 when main returned 0.
-int run(int argc, const std::string& file, const std::string& keys, unsigned alloc_limit, bool missing)
+int run(int argc, const std::string& file, const std::string& keys, unsigned alloc_limit,
+        bool missing)
 {
     fuzz::reset();
     fuzz::file = file;
@@ -102,7 +104,8 @@ int run(int argc, const std::string& file, const std::string& keys, unsigned all
     out_flush();
     check_view();
     // Without a buffer the file stays open for the process's end to close.
-    check(fuzz::open_files == 0 || (status == 1 && alloc_limit < TSIZE_MIN), "the file was left open");
+    check(fuzz::open_files == 0 || (status == 1 && alloc_limit < TSIZE_MIN),
+          "the file was left open");
     return status;
 }
 
@@ -122,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     int status = run(argc, file, keys, alloc_limit, missing);
     std::string first = fuzz::output;
     if (argc != 2) {
-        check(status == 1 && first == "usage: lumo filename\r\n", "a wrong argument count without the usage line");
+        check(status == 1 && first == "usage: lumo filename\r\n",
+              "a wrong argument count without the usage line");
     } else if (alloc_limit < TSIZE_MIN) {
         check(status == 1 && first.empty(), "no buffer, yet not a silent exit with status 1");
     } else {

@@ -32,6 +32,21 @@ void out_byte(char byte)
     out_raw(byte);
 }
 
+// Adds n bytes that hold no newline, as they are: a row of the page in one call.
+void out_bytes(const char* bytes, unsigned n)
+{
+    if (outlen + n > sizeof outbuf)
+        out_flush();
+    if (n > sizeof outbuf) {
+        console_write(bytes, n);
+        return;
+    }
+    char* to = outbuf + outlen;
+    for (unsigned i = 0; i < n; i++)
+        to[i] = bytes[i];
+    outlen += n;
+}
+
 // Adds a NUL-ended string to the output.
 void out_text(const char* string)
 {

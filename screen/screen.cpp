@@ -43,12 +43,36 @@ static char visible(char byte)
     return (b < 0x20 && b != '\t') || b == 0x7F ? '?' : byte;
 }
 
+// True where a line stops: at its newline, or at the NUL after the last line.
+static bool line_ends(char byte)
+{
+    return byte == '\n' || byte == '\0';
+}
+
+// Adds the columns scrx to scrx + 79 of the line at ptr as the page shows them, gathered
+// and added in one call, and returns where the line stops.
+static const char* draw_row(const char* ptr)
+{
+    char row[COLUMNS];
+    unsigned shown = 0;
+    for (short x = 0; x < scrx && !line_ends(*ptr); x++)
+        ptr++;
+    for (; shown < COLUMNS && !line_ends(*ptr); ptr++)
+        row[shown++] = visible(*ptr);
+    while (!line_ends(*ptr))
+        ptr++;
+    out_bytes(row, shown);
+    return ptr;
+}
+
 // Draws the page from text line scry and column scrx, or reports that the text ran out.
 // Either way the cursor ends at (cury, curx).
 void show()
 {
     const char* ptr = text;
     for (short y = scry; y != 0; ptr++) {
+        if (static_cast<unsigned char>(*ptr) > '\n')
+            continue;  // most bytes: neither a newline nor the end, passed with one test
         if (*ptr == '\0')
             goto failed;
         if (*ptr == '\n')
@@ -57,12 +81,9 @@ void show()
     setCursor(0, 0);
     for (short y = ROWS;;) {
         out_text(ERASE_LINE);
-        for (short x = 0; *ptr != '\n'; x++, ptr++) {
-            if (*ptr == '\0')
-                goto failed;
-            if (x >= scrx && x < scrx + COLUMNS)
-                out_byte(visible(*ptr));
-        }
+        ptr = draw_row(ptr);
+        if (*ptr == '\0')
+            goto failed;
         ptr++;
         if (--y == 0)
             break;

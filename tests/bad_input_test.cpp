@@ -80,18 +80,18 @@ struct Launch {
     std::vector<std::string> args{};
     std::string keys{};
     std::string tail{};
-    bool end_keys = false;     // close the keys' pipe after writing: the end of key input
+    bool end_keys = false;  // close the keys' pipe after writing: the end of key input
     Output output = Output::file;
-    std::string folder{};      // lumo's working folder; empty for the test's own
-    bool as_nobody = false;    // drop root's rights, so that file modes count
-    size_t ready_bytes = 0;    // output that shows lumo waiting for keys; read counted then
+    std::string folder{};    // lumo's working folder; empty for the test's own
+    bool as_nobody = false;  // drop root's rights, so that file modes count
+    size_t ready_bytes = 0;  // output that shows lumo waiting for keys; read counted then
 };
 
 struct Result {
     std::string output;
-    int status = -1;      // exit status, 128 + signal, or -1 when it hung and was killed
-    std::string unread;   // what lumo left of its key input
-    long file_reads = -1; // bytes lumo had read when it waited for keys (rchar), -1 unmeasured
+    int status = -1;       // exit status, 128 + signal, or -1 when it hung and was killed
+    std::string unread;    // what lumo left of its key input
+    long file_reads = -1;  // bytes lumo had read when it waited for keys (rchar), -1 unmeasured
 };
 
 // The bytes lumo has read through read calls so far, from /proc; -1 when unknown.
@@ -128,7 +128,8 @@ void wait_for_size(const std::string& path, size_t n)
 }
 
 // The child's side: standard input and output as the launch says, then lumo.
-[[noreturn]] void exec_lumo(const Launch& launch, int keys_in, int out, const std::string& program)
+[[noreturn]] void become_lumo(const Launch& launch, int keys_in, int out,
+                              const std::string& program)
 {
     dup2(keys_in, 0);
     if (launch.output == Output::closed)
@@ -139,14 +140,10 @@ void wait_for_size(const std::string& path, size_t n)
         close(fd);
     if (!launch.folder.empty() && chdir(launch.folder.c_str()) != 0)
         _exit(126);
-    if (launch.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+    if (launch.as_nobody &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
         _exit(126);
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-    for (const auto& arg : launch.args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_lumo(program, launch.args);
 }
 
 // Reads from fd until n bytes have come or it ends.
@@ -172,13 +169,14 @@ Result run(const Launch& launch)
     int keys_pipe[2], out_pipe[2] = {-1, -1};
     if (pipe(keys_pipe) != 0 || (launch.output != Output::file && pipe(out_pipe) != 0))
         throw std::runtime_error("pipe failed");
-    int out = launch.output == Output::file ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                                            : out_pipe[1];
+    int out = launch.output == Output::file
+                  ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                  : out_pipe[1];
     if (launch.output == Output::reader_gone)
         close(out_pipe[0]);
     pid_t child = fork();
     if (child == 0)
-        exec_lumo(launch, keys_pipe[0], out, program);
+        become_lumo(launch, keys_pipe[0], out, program);
     close(out);
     Result result;
     if (launch.output == Output::reader_leaves) {
@@ -300,8 +298,12 @@ BadCase all_keys()
             out += hex;
         }
     }
-    return {"allkeys", plain(file_of(numbered(30))), {{}, keys + "\x03", "rest", false},
-            first_page(numbered(30)) + out + "<03>", 0, "rest"};
+    return {"allkeys",
+            plain(file_of(numbered(30))),
+            {{}, keys + "\x03", "rest", false},
+            first_page(numbered(30)) + out + "<03>",
+            0,
+            "rest"};
 }
 
 // 100 KB of keys typed ahead in one write: all handled, in order.
@@ -309,8 +311,12 @@ BadCase burst()
 {
     std::string unit = "0123456789\x18\x17";
     size_t units = size_t{100} * 1024 / unit.size();
-    return {"burst", plain(file_of(numbered(30))), {{}, repeat(units, unit) + "\x03", "rest", false},
-            first_page(numbered(30)) + repeat(units, "0123456789" + CUD + CUU) + "<03>", 0, "rest"};
+    return {"burst",
+            plain(file_of(numbered(30))),
+            {{}, repeat(units, unit) + "\x03", "rest", false},
+            first_page(numbered(30)) + repeat(units, "0123456789" + CUD + CUU) + "<03>",
+            0,
+            "rest"};
 }
 
 const std::vector<BadCase>& bad_cases()
@@ -319,39 +325,92 @@ const std::vector<BadCase>& bad_cases()
         std::vector<std::string> a126(25, std::string(126, 'a'));
         std::string every = bytes_from(0, 255), downward = bytes_from(255, 0);
         std::vector<BadCase> list = {
-            {"newlines", plain(std::string(40, '\n')), {{}, "\x03"},
-             first_page(std::vector<std::string>(40)) + "<03>", 0, ""},
-            {"longline", plain(std::string(1 << 20, 'a') + "\n"), {{}, "\x03"},
-             repeat(500, SPLIT) + INCOMPLETE + first_page(a126) + "<03>", 0, ""},
-            {"devzero", {FileSpec::device, "/dev/zero"}, {{}, "\x03"}, endless_nuls() + "<03>", 0, ""},
+            {"newlines",
+             plain(std::string(40, '\n')),
+             {{}, "\x03"},
+             first_page(std::vector<std::string>(40)) + "<03>",
+             0,
+             ""},
+            {"longline",
+             plain(std::string(1 << 20, 'a') + "\n"),
+             {{}, "\x03"},
+             repeat(500, SPLIT) + INCOMPLETE + first_page(a126) + "<03>",
+             0,
+             ""},
+            {"devzero",
+             {FileSpec::device, "/dev/zero"},
+             {{}, "\x03"},
+             endless_nuls() + "<03>",
+             0,
+             ""},
             // 0x0D is dropped and 0x1A ends the file: the NUL empties the first line.
-            {"bytes", plain(every), {{}, "\x03"},
-             SPLIT + SPLIT + first_page({"", every.substr(11, 2) + every.substr(14, 12)}) + "<03>", 0, ""},
-            {"bytesrev", plain(downward), {{}, "\x03"},
-             SPLIT + SPLIT + first_page({downward.substr(0, 126), downward.substr(126, 103)}) + "<03>", 0, ""},
-            {"nuls", plain(std::string(1000, '\0')), {{}, "\x03"},
-             repeat(8, SPLIT) + first_page(std::vector<std::string>(8)) + "<03>", 0, ""},
+            {"bytes",
+             plain(every),
+             {{}, "\x03"},
+             SPLIT + SPLIT + first_page({"", every.substr(11, 2) + every.substr(14, 12)}) + "<03>",
+             0,
+             ""},
+            {"bytesrev",
+             plain(downward),
+             {{}, "\x03"},
+             SPLIT + SPLIT + first_page({downward.substr(0, 126), downward.substr(126, 103)}) +
+                 "<03>",
+             0,
+             ""},
+            {"nuls",
+             plain(std::string(1000, '\0')),
+             {{}, "\x03"},
+             repeat(8, SPLIT) + first_page(std::vector<std::string>(8)) + "<03>",
+             0,
+             ""},
             {"noperm",
-{FileSpec::unreadable, "hidden\n"},
+             {FileSpec::unreadable, "hidden\n"},
              {{}, "\x03", "", false, Output::file, "", geteuid() == 0},
-             CANT_OPEN + first_page({}) + "<03>", 0, ""},
+             CANT_OPEN + first_page({}) + "<03>",
+             0,
+             ""},
             // The name is opened as it is, from the file's own folder, and never echoed.
             {"oddname",
-{FileSpec::odd_name, "seen\n"},
-             {{}, "\x03"}, first_page({"seen"}) + "<03>", 0, "", true},
+             {FileSpec::odd_name, "seen\n"},
+             {{}, "\x03"},
+             first_page({"seen"}) + "<03>",
+             0,
+             "",
+             true},
             all_keys(),
             burst(),
-            {"endkeys", plain(file_of(numbered(30))), {{}, "ab\x1B", "", true},
-             first_page(numbered(30)) + "ab<1B>", 0, ""},
+            {"endkeys",
+             plain(file_of(numbered(30))),
+             {{}, "ab\x1B", "", true},
+             first_page(numbered(30)) + "ab<1B>",
+             0,
+             ""},
             // With nothing to write to, lumo still takes every key up to Ctrl-C and ends well.
-            {"closed", plain(file_of(numbered(30))),
-             {{}, "abc\x18\x04\x03", "rest", false, Output::closed}, "", 0, "rest"},
-            {"nopipe", plain(file_of(numbered(30))),
-             {{}, "abc\x18\x04\x03", "rest", false, Output::reader_gone}, "", 0, "rest"},
-            {"pipeleft", plain(file_of(numbered(30))),
-             {{}, "abc\x18\x04\x03", "rest", false, Output::reader_leaves, "",
-              false, first_page(numbered(30)).size()},
-             first_page(numbered(30)), 0, "rest"},
+            {"closed",
+             plain(file_of(numbered(30))),
+             {{}, "abc\x18\x04\x03", "rest", false, Output::closed},
+             "",
+             0,
+             "rest"},
+            {"nopipe",
+             plain(file_of(numbered(30))),
+             {{}, "abc\x18\x04\x03", "rest", false, Output::reader_gone},
+             "",
+             0,
+             "rest"},
+            {"pipeleft",
+             plain(file_of(numbered(30))),
+             {{},
+              "abc\x18\x04\x03",
+              "rest",
+              false,
+              Output::reader_leaves,
+              "",
+              false,
+              first_page(numbered(30)).size()},
+             first_page(numbered(30)),
+             0,
+             "rest"},
         };
         return list;
     }();
@@ -399,7 +458,8 @@ TEST(BadInputReads, StopAtTheFillLimitOfAHugeFile)
         // Each 126 NULs give one empty line: 63489 lines are 7999614 bytes of the file.
         {"holes only", "", endless_nuls(), 63489L * 126, 63489L * 126 + 128L * 1024},
         {"lines, then holes", repeat(7000, "123456789\n"),
-         INCOMPLETE + first_page(std::vector<std::string>(25, "123456789")), 6349L * 10, 128L * 1024},
+         INCOMPLETE + first_page(std::vector<std::string>(25, "123456789")), 6349L * 10,
+         128L * 1024},
     };
     for (auto& h : huge) {
         std::string folder = temp_folder();
@@ -457,7 +517,8 @@ TEST(BadInputRandom, EndsAtTheFirstEndOfFileByte)
         if (skipped)
             continue;
         unsigned char b = static_cast<unsigned char>(page[i]);
-        ASSERT_TRUE((b >= 0x20 && b != 0x7F) || b == '\t') << "control byte " << int(b) << " at " << i;
+        ASSERT_TRUE((b >= 0x20 && b != 0x7F) || b == '\t')
+            << "control byte " << int(b) << " at " << i;
     }
 }
 

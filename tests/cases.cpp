@@ -2,6 +2,7 @@
 #include "tests/cases.h"
 
 #include "tests/bytes.h"
+#include "text/text.h"
 
 namespace {
 
@@ -118,15 +119,36 @@ Case control_bytes()
     return {"ctrlbyte", Args::file, file, "\x03", start(lines) + "<03>", 0, false};
 }
 
-Case large_file()
+// 7000 short lines: loading stops at the first line that leaves less than 1024 bytes free.
+Case large_file(unsigned buffer_size)
 {
     std::string file = repeat(7000, "123456789\n");
-    std::vector<std::string> lines(6349, "123456789");
-    return {"large", Args::file, file, "\x03",
-            "can't load complete file\r\n" + start(lines) + "<03>", 0, true};
+    std::vector<std::string> lines((buffer_size - 1024) / 10 + 1, "123456789");
+    std::string out = "can't load complete file\r\n" + start(lines) + "<03>";
+    return {"large", Args::file, file, "\x03", out, 0, true};
+}
+
+// 70000 bytes without a newline: one "split long line" for each piece of 126 loaded, so the
+// messages tell how many bytes the buffer held.
+Case long_line(unsigned buffer_size)
+{
+    std::string file;
+    while (file.size() < 70000)
+        file += static_cast<char>('a' + file.size() % 26);
+    std::vector<std::string> lines;
+    for (size_t at = 0; lines.size() < (buffer_size - 1024) / 127 + 1; at += 126)
+        lines.push_back(file.substr(at, 126));
+    std::string out = repeat(static_cast<int>(lines.size()), "split long line\r\n") +
+                      "can't load complete file\r\n" + start(lines) + "<03>";
+    return {"longline", Args::file, file, "\x03", out, 0, true};
 }
 
 }  // namespace
+
+std::vector<Case> large_cases(unsigned buffer_size)
+{
+    return {large_file(buffer_size), long_line(buffer_size)};
+}
 
 const std::vector<Case>& cases()
 {
@@ -152,8 +174,9 @@ const std::vector<Case>& cases()
             scrolling_past_the_end(),
             dos_text(),
             control_bytes(),
-            large_file(),
         };
+        for (const Case& c : large_cases(TSIZE_MAX))
+            list.push_back(c);
         return list;
     }();
     return all;

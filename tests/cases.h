@@ -19,7 +19,9 @@ struct Case {
     bool large;           // the file needs a buffer larger than a DOS program can have
 };
 
-// All end-to-end cases.
+// All end-to-end cases, the large ones for the largest buffer.
 const std::vector<Case>& cases();
+// The cases marked large, with the output for a text buffer of buffer_size bytes.
+std::vector<Case> large_cases(unsigned buffer_size);
 
 #endif

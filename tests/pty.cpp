@@ -38,12 +38,7 @@ Terminal start_on_terminal(const std::vector<std::string>& args)
         dup2(terminal.slave, 2);
         close(terminal.master);
         close(terminal.slave);
-        std::vector<char*> argv = {program.data()};
-        for (const auto& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        exec_lumo(program, args);
     }
     return terminal;
 }

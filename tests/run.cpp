@@ -46,6 +46,16 @@ std::string lumo_path()
     return path;
 }
 
+void exec_lumo(const std::string& program, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const auto& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
 Outcome run_lumo(const std::vector<std::string>& args, const std::string& keys)
 {
     std::string folder = temp_folder();
@@ -57,12 +67,7 @@ Outcome run_lumo(const std::vector<std::string>& args, const std::string& keys)
         int out = open((folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(in, 0);
         dup2(out, 1);
-        std::vector<char*> argv = {program.data()};
-        for (const auto& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        exec_lumo(program, args);
     }
     int wstatus = 0;
     waitpid(child, &wstatus, 0);

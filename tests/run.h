@@ -20,6 +20,8 @@ void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 // The program under test, from the LUMO environment variable.
 std::string lumo_path();
+// In a child process: becomes the program with the arguments (status 127 when it cannot).
+[[noreturn]] void exec_lumo(const std::string& program, const std::vector<std::string>& args);
 // Runs lumo with the arguments, the keys as its standard input, and waits for it.
 Outcome run_lumo(const std::vector<std::string>& args, const std::string& keys);
 

@@ -6,8 +6,10 @@
 char* text;
 unsigned short tsize;
 
-// One piece of the file as read: up to 126 characters, an added newline, a NUL.
-static char line[128];
+// One piece of the file as read: up to 126 characters, an added newline, a NUL. It is read
+// straight to the end of the text, so that appending it costs nothing; the fill limit
+// leaves far more room there than the 128 bytes a piece can take.
+static char* line;
 
 #ifndef LUMO_READ_BLOCK
 #define LUMO_READ_BLOCK 16384
@@ -17,54 +19,73 @@ static char block[LUMO_READ_BLOCK];
 static unsigned blocklen, blockpos;
 static bool ended;  // the file's end, or a 0x1A byte, was reached
 
-constexpr int END = -1, READ_ERROR = -2;
 constexpr char CTRL_Z = 0x1A, CR = 0x0D;
 
-// The next byte of the file as text: carriage returns dropped, 0x1A ends the file.
-static int next_byte(int file)
+// Fills the block with the file's next bytes: their count, 0 at the file's end, -1 on a
+// read error.
+static int refill(int file)
 {
-    for (;;) {
+    if (ended)
+        return 0;
+    int n = file_read(file, block, sizeof block);
+    if (n == 0)
+        ended = true;
+    if (n > 0) {
+        blocklen = static_cast<unsigned>(n);
+        blockpos = 0;
+    }
+    return n;
+}
+
+// Reads one piece into line as the C line read does: at most 126 characters, stopping after
+// a newline; carriage returns are dropped and 0x1A ends the file. Returns the piece's length
+// up to its first NUL, which cuts it like the C line read does; -1 at the file's end before
+// any character, or on a read error.
+static int read_piece(int file)
+{
+    int count = 0, cut = -1;
+    while (count < LINE_MAX) {
         if (blockpos == blocklen) {
-            if (ended)
-                return END;
-            int n = file_read(file, block, sizeof block);
+            int n = refill(file);
             if (n < 0)
-                return READ_ERROR;
-            if (n == 0) {
-                ended = true;
-                return END;
-            }
-            blocklen = static_cast<unsigned>(n);
-            blockpos = 0;
+                return -1;
+            if (n == 0)
+                break;
         }
+        // Bytes above 0x1A, most of any text, need no rule: they are copied in one tight run.
+        unsigned run = blocklen - blockpos, room = static_cast<unsigned>(LINE_MAX - count);
+        if (run > room)
+            run = room;
+        const char* from = block + blockpos;
+        char* to = line + count;
+        unsigned plain = 0;
+        while (plain < run && static_cast<unsigned char>(from[plain]) > CTRL_Z) {
+            to[plain] = from[plain];
+            plain++;
+        }
+        blockpos += plain;
+        count += static_cast<int>(plain);
+        if (plain == run)
+            continue;
+        // One byte that a rule may apply to.
         char byte = block[blockpos++];
         if (byte == CTRL_Z) {
             ended = true;
             blocklen = blockpos;
-            return END;
-        }
-        if (byte != CR)
-            return static_cast<unsigned char>(byte);
-    }
-}
-
-// Reads one piece into line as the C line read does: at most 126 characters, stopping after
-// a newline. False at the file's end before any character, or on a read error.
-static bool read_piece(int file)
-{
-    int count = 0;
-    while (count < LINE_MAX) {
-        int byte = next_byte(file);
-        if (byte == READ_ERROR)
-            return false;
-        if (byte == END)
             break;
-        line[count++] = static_cast<char>(byte);
+        }
+        if (byte == CR)
+            continue;
+        if (byte == '\0' && cut < 0)
+            cut = count;
+        line[count++] = byte;
         if (byte == '\n')
             break;
     }
     line[count] = '\0';
-    return count > 0;
+    if (count == 0)
+        return -1;
+    return cut < 0 ? count : cut;
 }
 
 // Takes the largest buffer of the descending sizes that can be had; none ends the process.
@@ -82,18 +103,20 @@ static void allocate()
 static void fill(int file)
 {
     unsigned length = 0;
-    while (read_piece(file)) {
-        // A NUL in the file cuts the piece here, like the C line read does.
-        unsigned len = 0;
-        while (line[len] != '\0')
-            len++;
+    for (;;) {
+        line = text + length;
+        int piece = read_piece(file);
+        if (piece < 0) {
+            line[0] = '\0';  // the text ends before a piece cut short by a read error
+            return;
+        }
+        unsigned len = static_cast<unsigned>(piece);
         if (len == 0 || line[len - 1] != '\n') {
             out_text("split long line\n");
             line[len++] = '\n';
         }
-        for (unsigned i = 0; i < len; i++)
-            text[length++] = line[i];
-        text[length] = '\0';
+        line[len] = '\0';
+        length += len;
         if (length + FILL_RESERVE > tsize) {
             out_text("can't load complete file\n");
             return;

@@ -1,0 +1,78 @@
+// A console for the core benchmarks: output is counted and dropped, the file comes from memory.
+#include "bench/bench_console.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "screen/console.h"
+#include "text/text.h"
+
+namespace bench {
+
+std::string file;
+unsigned long long written;
+
+// A text of numbered lines of 64 bytes each, the newline included, about size bytes long.
+std::string numbered_lines(unsigned size)
+{
+    static const char filler[] = "the quick brown fox jumps over the lazy dog and runs far away";
+    std::string lines;
+    char row[80];
+    for (unsigned n = 1; lines.size() + 64 <= size; n++) {
+        std::snprintf(row, sizeof row, "%06u %.56s\n", n, filler);
+        lines += row;
+    }
+    return lines;
+}
+
+}
+
+static size_t offset;  // how far file_read has come in bench::file
+
+void console_start() {}
+void console_end() {}
+
+// Counts the bytes instead of writing them, so that only the core's own work is measured.
+void console_write(const char*, unsigned n)
+{
+    bench::written += n;
+}
+
+short read_key()
+{
+    return KEY_END;
+}
+
+// Every name opens bench::file from its start.
+int file_open(const char*)
+{
+    offset = 0;
+    return 3;
+}
+
+// Copies the next part of bench::file, as a read of a real file would.
+int file_read(int, char* bytes, unsigned n)
+{
+    size_t count = bench::file.size() - offset;
+    if (count > n)
+        count = n;
+    std::memcpy(bytes, bench::file.data() + offset, count);
+    offset += count;
+    return static_cast<int>(count);
+}
+
+void file_close(int) {}
+
+// The same block for every load: the benchmark loads many times in one process.
+char* memory_alloc(unsigned)
+{
+    static char arena[TSIZE_MAX];
+    return arena;
+}
+
+void process_exit(int status)
+{
+    std::fprintf(stderr, "the core ended the process with status %d\n", status);
+    std::exit(status);
+}

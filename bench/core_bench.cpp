@@ -1,0 +1,80 @@
+// The core's hot paths under Google Benchmark: the loader, the redraw and a cursor move.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_console.h"
+#include "control/view.h"
+#include "screen/output.h"
+#include "screen/screen.h"
+#include "text/text.h"
+
+// The view at its start, as main sets it.
+static void reset_view()
+{
+    cury = curx = scrx = scry = 0;
+}
+
+// Loads file and returns the number of lines the text holds.
+static short load_lines(const std::string& file)
+{
+    bench::file = file;
+    load("bench.txt");
+    out_flush();
+    short lines = 0;
+    for (const char* p = text; *p; p++)
+        lines += *p == '\n';
+    return lines;
+}
+
+// Loading a 60 KB file of numbered lines: the read blocks and the text-mode rules.
+static void load_60k(benchmark::State& state)
+{
+    bench::file = bench::numbered_lines(60 * 1024);
+    for (auto _ : state) {
+        load("bench.txt");
+        out_flush();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(static_cast<long long>(state.iterations() * bench::file.size()));
+}
+BENCHMARK(load_60k);
+
+// The first page of the 60 KB file: 25 rows written, nothing skipped.
+static void show_first_page(benchmark::State& state)
+{
+    load_lines(bench::numbered_lines(60 * 1024));
+    reset_view();
+    for (auto _ : state) {
+        show();
+        out_flush();
+    }
+}
+BENCHMARK(show_first_page);
+
+// The last page of a full buffer: the walk from the start of the text to the deepest scry.
+static void show_deepest(benchmark::State& state)
+{
+    short lines = load_lines(bench::numbered_lines(2 * TSIZE_MAX));
+    reset_view();
+    scry = static_cast<short>(lines - ROWS);
+    for (auto _ : state) {
+        show();
+        out_flush();
+    }
+    state.counters["scry"] = scry;
+}
+BENCHMARK(show_deepest);
+
+// One movement key that only moves the cursor: Ctrl-X away from the bottom row.
+static void move_cursor(benchmark::State& state)
+{
+    load_lines(bench::numbered_lines(60 * 1024));
+    reset_view();
+    for (auto _ : state) {
+        cury = 0;
+        moveDown();
+        out_flush();
+    }
+}
+BENCHMARK(move_cursor);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,17 @@
+# Toolchain for lumo.com: the machine's own g++ making 16-bit real-mode code for a 386,
+# freestanding, linked by ld with dos.ld into one 64 KiB segment loaded at offset 0x100.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(CMAKE_CXX_COMPILER g++)
+# The compiler cannot link a program without our start-up code, so its check builds a library.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+set(LUMO_PLATFORM dos CACHE STRING "the console layer: screen/console_dos.cpp")
+# Small read blocks leave the text buffer most of the segment.
+set(LUMO_DOS_READ_BLOCK 512)
+
+set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -fno-pic -fno-pie -fno-stack-protector \
+-fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics -mpreferred-stack-boundary=2 \
+-DLUMO_READ_BLOCK=${LUMO_DOS_READ_BLOCK}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -no-pie -Wl,-m,elf_i386 \
+-Wl,-T,${CMAKE_CURRENT_LIST_DIR}/dos.ld -Wl,--build-id=none -Wl,--no-warn-rwx-segments")

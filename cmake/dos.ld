@@ -1,0 +1,29 @@
+/* lumo.com: code, data, stack and text buffer in one 64 KiB segment; DOS loads the file
+   at offset 0x100, after the program segment prefix, and starts it there. */
+OUTPUT_FORMAT(elf32-i386)
+ENTRY(_start)
+
+/* Bytes kept below the stack pointer DOS gives us; the text buffer ends there. */
+lumo_stack_reserve = 2048;
+
+SECTIONS
+{
+    . = 0x100;
+    .text : {
+        KEEP(*(.text.start))
+        *(.text .text.*)
+    }
+    .rodata : { *(.rodata .rodata.*) }
+    .data : { *(.data .data.*) }
+    /* Not in the file: the start-up code clears it. */
+    .bss (NOLOAD) : {
+        lumo_bss_start = .;
+        *(.bss .bss.* COMMON)
+        lumo_bss_end = .;
+    }
+    . = ALIGN(16);
+    /* The text buffer is taken from here up to the stack's reserve. */
+    lumo_free_start = .;
+    /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) }
+    ASSERT(lumo_free_start <= 0x10000 - lumo_stack_reserve, "lumo.com does not fit in its segment")
+}

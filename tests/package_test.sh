@@ -1,0 +1,96 @@
+#!/bin/sh
+# The Debian package as a user gets it: built with cpack, unpacked with dpkg -x into a
+# temporary root, its fields and files checked, and the installed lumo run on a file with
+# piped keys and on the end-to-end cases, every byte of the output compared. The tarball's
+# files are checked too.
+# Usage: package_test.sh BUILD_DIR E2E_TESTS VERSION MAINTAINER
+set -eu
+export LC_ALL=C  # one sort order everywhere
+build=$1 e2e_tests=$2 version=$3 maintainer=$4
+
+for tool in cpack dpkg-deb; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is missing (Debian's dpkg and cmake packages)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumo-package-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# Compares two texts whole; on a difference shows both, line by line.
+same() {
+    if [ "$2" != "$3" ]; then
+        echo "FAILED: $1"
+        printf '%s\n' "$2" >"$work/expected"
+        printf '%s\n' "$3" >"$work/actual"
+        diff -u "$work/expected" "$work/actual" || true
+        exit 1
+    fi
+}
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$work"/out/lumo_*.deb)
+same "package file name" "lumo_${version}_$(dpkg --print-architecture).deb" "$(basename "$deb")"
+
+fields=$(dpkg-deb -f "$deb" Package Version Section Priority Maintainer Architecture)
+same "control fields" "Package: lumo
+Version: $version
+Section: text
+Priority: optional
+Maintainer: $maintainer
+Architecture: $(dpkg --print-architecture)" "$fields"
+
+# The dependencies are computed from the binary where dpkg-shlibdeps exists; every build
+# needs the C library (a sanitized one needs its runtimes too).
+if command -v dpkg-shlibdeps >/dev/null; then
+    depends=$(dpkg-deb -f "$deb" Depends)
+    case "$depends" in
+    "libc6 ("* | *", libc6 ("*) ;;
+    *) echo "FAILED: Depends should name libc6 but is \"$depends\""; exit 1 ;;
+    esac
+fi
+
+files=$(dpkg-deb -c "$deb" | awk '{ print $NF, $1 }' | sort | awk '{ print $2, $1 }')
+same "package contents" "drwxr-xr-x ./usr/
+drwxr-xr-x ./usr/bin/
+-rwxr-xr-x ./usr/bin/lumo
+drwxr-xr-x ./usr/share/
+drwxr-xr-x ./usr/share/doc/
+drwxr-xr-x ./usr/share/doc/lumo/
+-rw-r--r-- ./usr/share/doc/lumo/CHANGELOG.md
+-rw-r--r-- ./usr/share/doc/lumo/README.md
+drwxr-xr-x ./usr/share/man/
+drwxr-xr-x ./usr/share/man/man1/
+-rw-r--r-- ./usr/share/man/man1/lumo.1" "$files"
+
+dpkg-deb -x "$deb" "$work/root"
+same "man page title line" ".TH LUMO 1 \"lumo $version\"" \
+    "$(sed -n 's/^\(\.TH LUMO 1\) [0-9-]* \("lumo [^"]*"\).*/\1 \2/p' "$work/root/usr/share/man/man1/lumo.1")"
+
+# One run by hand: a file, Ctrl-X and Ctrl-C piped in, every byte of the output compared.
+printf 'one\r\ntwo\n' >"$work/file.txt"
+printf '\030\003' | "$work/root/usr/bin/lumo" "$work/file.txt" >"$work/out.bin"
+esc=$(printf '\033')
+printf '%s' "${esc}[01;01H${esc}[J${esc}[01;01H${esc}[Kone" >"$work/expected.bin"
+printf '\r\n%s' "${esc}[Ktwo" >>"$work/expected.bin"
+printf '\r\n%s' "${esc}[Kshow() failed" >>"$work/expected.bin"
+printf '\r\n%s' "${esc}[01;01H${esc}[B<03>" >>"$work/expected.bin"
+if ! cmp "$work/expected.bin" "$work/out.bin"; then
+    echo "expected:"; od -c "$work/expected.bin"
+    echo "actual:"; od -c "$work/out.bin"
+    exit 1
+fi
+
+# The tarball holds the same files under one folder named after the version.
+cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; exit 1; }
+top="lumo-$version-$(uname -s)"
+same "tarball contents" "$top/bin/lumo
+$top/share/doc/lumo/CHANGELOG.md
+$top/share/doc/lumo/README.md
+$top/share/man/man1/lumo.1" "$(tar tzf "$work/out/$top.tar.gz" | grep -v '/$' | sort)"
+
+# Every end-to-end case against the installed program.
+LUMO="$work/root/usr/bin/lumo" "$e2e_tests" --gtest_brief=1

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# lumo.exe under wine, in the steps that CTest runs as a fixture around two tests:
+#   wine.sh start WORK SOURCE                 cross-builds lumo.exe, makes the prefix, starts
+#                                             the one wine server of the run
+#   wine.sh cases WORK CASE_FILES SAME_BYTES  every end-to-end case with keys and output
+#                                             redirected, compared byte for byte, with the
+#                                             exit status, with the POSIX program's
+#   wine.sh console WORK SCREEN               keys typed into wine's console in an 80x25 tmux
+#                                             window, the screen compared with SCREEN
+#   wine.sh stop WORK                         ends the server
+set -u
+step=$1 work=$2
+exe=$work/build/lumo.exe
+started=$(date +%s%N)
+
+# Skips the step, saying why, when a tool it needs is missing.
+need() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "$tool is missing: the wine tests are skipped (Debian: apt-get install wine g++-mingw-w64-x86-64 tmux)"
+      exit 77
+    fi
+  done
+}
+
+# Wine quiet and on its own: a private prefix and home, no window, no add-on installers.
+export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+# The time the step took, for the log.
+took() {
+  echo "$1 in $((($(date +%s%N) - started) / 1000000)) ms"
+}
+
+# Cross-builds lumo.exe and starts one persistent server for all runs, so that no launch waits
+# for the last one's server to exit; a new prefix is made on the first run.
+start() {
+  local source=$1
+  need wine wineserver x86_64-w64-mingw32-g++
+  mkdir -p "$work" "$HOME"
+  if ! { cmake -S "$source" -B "$work/build" --toolchain "$source/cmake/mingw-w64.cmake" &&
+         cmake --build "$work/build"; } >"$work/build.log" 2>&1; then
+    cat "$work/build.log"
+    echo "FAILED: the cross-build"
+    exit 1
+  fi
+  echo "lumo.exe: $(stat -c %s "$exe") bytes"
+  # Every wine program started here outlives this step: none may hold CTest's output open.
+  wineserver -p </dev/null >/dev/null 2>&1
+  if [ ! -f "$WINEPREFIX/system.reg" ] &&
+     ! timeout 300 wineboot -i </dev/null >"$work/wineboot.log" 2>&1; then
+    cat "$work/wineboot.log"
+    echo "FAILED: wineboot could not make the prefix"
+    exit 1
+  fi
+  took "built and started"
+}
+
+# Runs every case written by case_files and compares output and status with the expected.
+cases() {
+  local case_files=$1 same_bytes=$2 cases=$work/cases
+  need wine
+  rm -rf "$cases" && mkdir -p "$cases/FOLDER"
+  "$case_files" "$cases" || { echo "FAILED: case_files"; exit 1; }
+  local failures=0 name args status large argv got
+  while read -r name args status large; do
+    case $args in
+      file) argv=("$name.TXT") ;;
+      none) argv=() ;;
+      two) argv=("$name.TXT" "$name.TXT") ;;
+      missing) argv=("no such file.txt") ;;
+      dir) argv=(FOLDER) ;;
+    esac
+    (cd "$cases" && timeout 60 wine "$exe" "${argv[@]}" <"$name.KEY" >"$name.OUT" 2>"$name.ERR")
+    got=$?
+    if "$same_bytes" "$cases/$name.EXP" "$cases/$name.OUT" >"$cases/$name.DIF" && [ "$got" -eq "$status" ]; then
+      echo "ok: $name"
+    else
+      echo "FAILED: $name (large: $large), exit status $got, expected $status"
+      cat "$cases/$name.DIF" "$cases/$name.ERR"
+      failures=$((failures + 1))
+    fi
+  done <"$cases/CASES.LST"
+  took "$failures failed"
+  [ "$failures" -eq 0 ]
+}
+
+# Types keys into lumo.exe on wine's console, which wine shows in a tmux window: the keys come
+# as console key events and the output through the console's own terminal.
+console() {
+  expected=$1 socket=lumo-wine-$$
+  local folder=$work/console key
+  need wine tmux
+  rm -rf "$folder" && mkdir -p "$folder"
+  for i in $(seq 0 39); do printf 'line %d of the file\n' "$i"; done >"$folder/NUM.TXT"
+  printf 'set -g status off\nset -g default-terminal screen\n' >"$folder/tmux.conf"
+  trap 'tmux -L "$socket" kill-server 2>/dev/null' EXIT
+  tmux -L "$socket" -f "$folder/tmux.conf" new-session -d -x 80 -y 25 \
+    "cd '$folder' && wine '$exe' NUM.TXT; sleep 60"
+  # The keys wait for the first page, so that none comes before lumo has taken the console.
+  within_10s first_page || { echo "FAILED: no first page"; show_pane; exit 1; }
+  for key in $(printf 'C-x %.0s' $(seq 25)) C-d C-d C-d Up F1 M-x Tab b C-a; do
+    tmux -L "$socket" send-keys "$key"
+  done
+  if within_10s final_screen; then
+    took "ok: scrolled and typed"
+  else
+    echo "FAILED: the screen after the keys"
+    diff <(tmux -L "$socket" capture-pane -p) "$expected"
+    show_pane
+    exit 1
+  fi
+}
+
+# Waits up to ten seconds until the check succeeds.
+within_10s() {
+  for _ in $(seq 200); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# The first page is drawn down to the bottom row.
+first_page() {
+  tmux -L "$socket" capture-pane -p | grep -q '^line 24 of the file$'
+}
+
+# The page scrolled by one line, the keys shown on the bottom row, the cursor one cell back
+# from the last: Up, F1 and Alt-X came as 0 and their scan codes.
+final_screen() {
+  diff -q <(tmux -L "$socket" capture-pane -p) "$expected" >/dev/null &&
+    [ "$(tmux -L "$socket" display -p '#{cursor_x},#{cursor_y}')" = 22,24 ]
+}
+
+# The pane and its cursor, for a failure's report.
+show_pane() {
+  tmux -L "$socket" capture-pane -p
+  echo "cursor: $(tmux -L "$socket" display -p '#{cursor_x},#{cursor_y}'), expected 22,24"
+}
+
+# Ends the server and with it every wine program of the run.
+stop() {
+  command -v wineserver >/dev/null && wineserver -k >/dev/null 2>&1
+  return 0
+}
+
+case $step in
+  start) start "$3" ;;
+  cases) cases "$3" "$4" ;;
+  console) console "$3" ;;
+  stop) stop ;;
+  *) echo "usage: wine.sh start|cases|console|stop WORK ..." >&2; exit 2 ;;
+esac
