@@ -17,7 +17,7 @@
 // How long the test waits for lumo before it counts as hanging.
 constexpr int PATIENCE_MS = 5000;
 
-Terminal start_on_terminal(const std::vector<std::string>& args)
+Terminal start_on_terminal(const std::vector<std::string>& args, const Placing& placing)
 {
     Terminal terminal;
     struct winsize size = {};
@@ -31,11 +31,19 @@ Terminal start_on_terminal(const std::vector<std::string>& args)
     if (terminal.pid == 0) {
         struct rlimit no_core = {0, 0};  // SIGQUIT would otherwise leave a core file
         setrlimit(RLIMIT_CORE, &no_core);
-        setsid();
-        ioctl(terminal.slave, TIOCSCTTY, 0);
+        if (placing.session_leader) {
+            setsid();
+            ioctl(terminal.slave, TIOCSCTTY, 0);
+        } else {
+            setpgid(0, 0);
+        }
         dup2(terminal.slave, 0);
-        dup2(terminal.slave, 1);
+        dup2(placing.output >= 0 ? placing.output : terminal.slave, 1);
         dup2(terminal.slave, 2);
+        if (placing.output == -2)
+            close(1);
+        if (placing.output >= 0)
+            close(placing.output);
         close(terminal.master);
         close(terminal.slave);
         exec_lumo(program, args);
@@ -65,7 +73,8 @@ static bool read_some(Terminal& terminal, int wait_ms)
 
 static bool ends_with(const std::string& bytes, const std::string& end)
 {
-    return bytes.size() >= end.size() && bytes.compare(bytes.size() - end.size(), end.size(), end) == 0;
+    return bytes.size() >= end.size() &&
+           bytes.compare(bytes.size() - end.size(), end.size(), end) == 0;
 }
 
 bool read_until(Terminal& terminal, const std::string& wanted)

@@ -8,15 +8,22 @@
 #include <vector>
 
 struct Terminal {
-    int master = -1;   // the side the test types into and reads from
-    int slave = -1;    // kept open here, so the settings can be read after lumo is gone
-    pid_t pid = -1;    // lumo, the session leader of the terminal
+    int master = -1;              // the side the test types into and reads from
+    int slave = -1;               // kept open here, so the settings can be read after lumo is gone
+    pid_t pid = -1;               // lumo, the session leader of the terminal
     struct termios initial = {};  // the settings before lumo started
-    std::string seen;  // every byte read from the terminal so far
+    std::string seen;             // every byte read from the terminal so far
 };
 
+// How lumo is put on the terminal.
+struct Placing {
+    // The terminal's session leader, so that a hang-up reaches it; otherwise a job of the
+    // test's own session, in a process group of its own, so that a stop really stops it.
+    bool session_leader = true;
+    int output = -1;  // standard output: -1 the terminal, -2 closed, else this descriptor
+};
 // Starts lumo with the arguments on a new terminal of 80x25 in its default (cooked) settings.
-Terminal start_on_terminal(const std::vector<std::string>& args);
+Terminal start_on_terminal(const std::vector<std::string>& args, const Placing& placing = {});
 // Types bytes into the terminal.
 void type_keys(Terminal& terminal, const std::string& keys);
 // Reads until the bytes seen so far end with the wanted ones; false after a few seconds without.
