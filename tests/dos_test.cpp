@@ -60,6 +60,7 @@ unsigned symbol(const std::string& nm, const std::string& elf, const std::string
         unsigned address;
         char type;
         char found[200];
+        // NOLINTNEXTLINE(cert-err34-c): a line of nm's that does not parse is not the symbol
         if (std::sscanf(line, "%x %c %199s", &address, &type, found) == 3 && name == found)
             value = address;
     }
@@ -184,15 +185,15 @@ std::string screen_text(const std::string& cells)
 {
     if (cells.size() != 4002)
         return "";
-    std::string text;
+    std::string shown;
     for (int row = 0; row < 25; row++) {
         std::string line;
         for (int col = 0; col < 80; col++)
-            line += cells[static_cast<size_t>((row * 80 + col) * 2)];
+            line += cells[static_cast<size_t>(row * 80 + col) * 2];
         line.erase(line.find_last_not_of(' ') + 1);
-        text += line + "\n";
+        shown += line + "\n";
     }
-    return text + "cursor " + std::to_string(cells[4001]) + " " + std::to_string(cells[4000]) +
+    return shown + "cursor " + std::to_string(cells[4001]) + " " + std::to_string(cells[4000]) +
            "\n";
 }
 
@@ -239,7 +240,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (argc != 6) {
-        std::fprintf(stderr, "usage: dos_test LUMO.COM LUMO.ELF NM SCREEN.COM SCREENS\n");
+        (void)std::fprintf(stderr, "usage: dos_test LUMO.COM LUMO.ELF NM SCREEN.COM SCREENS\n");
         return 2;
     }
     if (!on_path("dosbox")) {

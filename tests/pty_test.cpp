@@ -168,9 +168,7 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
         Terminal terminal = start_on_terminal({folder + "/file.txt"}, placing);
         if (pipe_ends[1] >= 0)
             close(pipe_ends[1]);
-        if (f.fault == Fault::hang_up_in_redraw) {
-            wait_for_raw(terminal);
-        } else if (placing.output == -1) {
+        if (placing.output == -1 && f.fault != Fault::hang_up_in_redraw) {
             read_until(terminal, page);
             EXPECT_BYTES(page, terminal.seen) << f.name;
         } else {

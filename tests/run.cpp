@@ -21,7 +21,6 @@ std::string temp_folder()
 void remove_folder(const std::string& folder)
 {
     std::string command = "rm -rf '" + folder + "'";
-    // NOLINTNEXTLINE(cert-env33-c): a fixed command on a folder this test made itself
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("cannot remove " + folder);
 }

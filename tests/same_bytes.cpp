@@ -19,7 +19,7 @@ static std::string contents(const char* path)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: same_bytes EXPECTED ACTUAL\n");
+        (void)std::fprintf(stderr, "usage: same_bytes EXPECTED ACTUAL\n");
         return 2;
     }
     ::testing::AssertionResult same =

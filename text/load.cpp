@@ -41,6 +41,8 @@ static int refill(int file)
 // a newline; carriage returns are dropped and 0x1A ends the file. Returns the piece's length
 // up to its first NUL, which cuts it like the C line read does; -1 at the file's end before
 // any character, or on a read error.
+// The rules and the fast copy share one loop on purpose: the loader's speed rests on it.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 static int read_piece(int file)
 {
     int count = 0, cut = -1;
