@@ -3,10 +3,10 @@
 # temporary root, its fields and files checked, and the installed lumo run on a file with
 # piped keys and on the end-to-end cases, every byte of the output compared. The tarball's
 # files are checked too.
-# Usage: package_test.sh BUILD_DIR E2E_TESTS VERSION MAINTAINER
+# Usage: package_test.sh BUILD_DIR E2E_TESTS VERSION MAINTAINER static|dynamic
 set -eu
 export LC_ALL=C  # one sort order everywhere
-build=$1 e2e_tests=$2 version=$3 maintainer=$4
+build=$1 e2e_tests=$2 version=$3 maintainer=$4 linking=$5
 
 for tool in cpack dpkg-deb; do
     if ! command -v "$tool" >/dev/null; then
@@ -42,13 +42,13 @@ Priority: optional
 Maintainer: $maintainer
 Architecture: $(dpkg --print-architecture)" "$fields"
 
-# The dependencies are computed from the binary where dpkg-shlibdeps exists; every build
-# needs the C library (a sanitized one needs its runtimes too).
+# The dependencies are computed from the binary where dpkg-shlibdeps exists; every dynamic
+# build needs the C library (a sanitized one needs its runtimes too), a static one nothing.
 if command -v dpkg-shlibdeps >/dev/null; then
     depends=$(dpkg-deb -f "$deb" Depends)
-    case "$depends" in
-    "libc6 ("* | *", libc6 ("*) ;;
-    *) echo "FAILED: Depends should name libc6 but is \"$depends\""; exit 1 ;;
+    case "$linking:$depends" in
+    "dynamic:libc6 ("* | "dynamic:"*", libc6 ("* | "static:") ;;
+    *) echo "FAILED: a $linking build's Depends should not be \"$depends\""; exit 1 ;;
     esac
 fi
 
