@@ -26,7 +26,7 @@ std::string numbered_lines(unsigned size)
     return lines;
 }
 
-}
+}  // namespace bench
 
 static size_t offset;  // how far file_read has come in bench::file
 

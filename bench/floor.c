@@ -8,13 +8,13 @@
 
 enum { ROWS = 25, TEXT_MAX = 65536, CTRL_C = 3 };
 
-static char text[TEXT_MAX];   /* the file, as much of it as fits */
+static char text[TEXT_MAX]; /* the file, as much of it as fits */
 static size_t text_len;
-static size_t next_line;      /* where the line after the last one shown starts */
-static char page[TEXT_MAX * 2 + 16];  /* one write's bytes, newlines widened to CR LF */
+static size_t next_line;             /* where the line after the last one shown starts */
+static char page[TEXT_MAX * 2 + 16]; /* one write's bytes, newlines widened to CR LF */
 
 /* Reads the file into text with as few read() calls as its size allows. */
-static void read_file(const char *name)
+static void read_file(const char* name)
 {
     int file = open(name, O_RDONLY);
     ssize_t got;
@@ -26,7 +26,7 @@ static void read_file(const char *name)
 }
 
 /* Writes all n bytes to standard output. */
-static void write_all(const char *bytes, size_t n)
+static void write_all(const char* bytes, size_t n)
 {
     while (n > 0) {
         ssize_t done = write(STDOUT_FILENO, bytes, n);
@@ -38,7 +38,7 @@ static void write_all(const char *bytes, size_t n)
 }
 
 /* Copies the line that starts at next_line to out without its newline; returns its length. */
-static size_t take_line(char *out)
+static size_t take_line(char* out)
 {
     size_t start = next_line, end = start;
     while (end < text_len && text[end] != '\n')
@@ -78,7 +78,7 @@ static void next_row(void)
 }
 
 /* Sets raw keys, shows the page and answers every key with one more line. */
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     struct termios saved, raw;
     unsigned char key;

@@ -39,8 +39,9 @@ static std::string readable(const std::string& bytes)
         at++;
     size_t from = at < 24 ? 0 : at - 24;
     return ::testing::AssertionFailure()
-           << expected_expr << " and " << actual_expr << " differ: sizes " << std::to_string(expected.size()) + " and " + std::to_string(actual.size()) +
-           ", first difference at byte " + std::to_string(at) + "\n  expected: ..." +
-           readable(expected.substr(from, 64)) + "\n  actual:   ..." +
-           readable(actual.substr(from, 64));
+           << expected_expr << " and " << actual_expr << " differ: sizes "
+           << std::to_string(expected.size()) + " and " + std::to_string(actual.size()) +
+                  ", first difference at byte " + std::to_string(at) + "\n  expected: ..." +
+                  readable(expected.substr(from, 64)) + "\n  actual:   ..." +
+                  readable(actual.substr(from, 64));
 }

@@ -43,8 +43,8 @@ int main(int argc, char** argv)
         std::ofstream(base + ".TXT", std::ios::binary) << c.file;
         std::ofstream(base + ".KEY", std::ios::binary) << c.keys;
         std::ofstream(base + ".EXP", std::ios::binary) << c.output;
-        list << upper(c.name) << ' ' << args_word(c.args) << ' ' << c.status << ' ' << (c.large ? 1 : 0)
-             << '\n';
+        list << upper(c.name) << ' ' << args_word(c.args) << ' ' << c.status << ' '
+             << (c.large ? 1 : 0) << '\n';
     }
     return list ? 0 : 1;
 }

@@ -19,7 +19,8 @@ std::vector<std::string> numbered(int n)
     return lines;
 }
 
-// n lines of 125 columns (126 would bring an empty line after each), each starting with its number and going on through the alphabet.
+// n lines of 125 columns (126 would bring an empty line after each), each starting with its number
+// and going on through the alphabet.
 std::vector<std::string> wide(int n)
 {
     std::vector<std::string> lines;
@@ -106,15 +107,18 @@ Case scrolling_past_the_end()
 Case dos_text()
 {
     std::string file = "first\r\nsecond\r\n" + std::string(300, 'w') + "\r\nlast\x1Ahidden\r\n";
-    std::vector<std::string> lines = {"first", "second", std::string(126, 'w'),
-                                      std::string(126, 'w'), std::string(48, 'w'), "last"};
+    std::vector<std::string> lines = {
+        "first", "second", std::string(126, 'w'), std::string(126, 'w'), std::string(48, 'w'),
+        "last"};
     std::string split = "split long line\r\n";
-    return {"dostext", Args::file, file, "\x03", split + split + split + start(lines) + "<03>", 0, false};
+    return {"dostext", Args::file, file, "\x03", split + split + split + start(lines) + "<03>",
+            0,         false};
 }
 
 Case control_bytes()
 {
-    std::string file = "title\x1B]0;owned\x07 bell\x7F\n\x1B[2J\x1B" "c\t|\x80\xFF|\n";
+    std::string file = "title\x1B]0;owned\x07 bell\x7F\n\x1B[2J\x1B"
+                       "c\t|\x80\xFF|\n";
     std::vector<std::string> lines = {"title?]0;owned? bell?", "?[2J?c\t|\x80\xFF|"};
     return {"ctrlbyte", Args::file, file, "\x03", start(lines) + "<03>", 0, false};
 }
@@ -154,8 +158,8 @@ const std::vector<Case>& cases()
 {
     static const std::vector<Case> all = [] {
         auto lines = numbered(30);
-        std::string unopened = "can't open file\r\n" + CUP(0, 0) + ED + CUP(0, 0) + EL + FAILED +
-                               CUP(0, 0) + "<03>";
+        std::string unopened =
+            "can't open file\r\n" + CUP(0, 0) + ED + CUP(0, 0) + EL + FAILED + CUP(0, 0) + "<03>";
         std::vector<Case> list = {
             {"first", Args::file, file_of(lines), "\x03", start(lines) + "<03>", 0, false},
             {"usage0", Args::none, "", "\x03", USAGE, 1, false},
@@ -167,7 +171,10 @@ const std::vector<Case>& cases()
             {"nokeys", Args::file, file_of(lines), "ab", start(lines) + "ab", 0, false},
             {"typed", Args::file, file_of(lines), std::string("Hi \x1B[A\t\r\x7F\xFF\0H\x03", 13),
              start(lines) + "Hi <1B>[A<09><0D><7F><FF><00>H<03>", 0, false},
-            {"twocode", Args::file, file_of(lines), std::string("\0\x18\0\x03" "a", 5),
+            {"twocode", Args::file, file_of(lines),
+             std::string("\0\x18\0\x03"
+                         "a",
+                         5),
              start(lines) + "<00>" + CUD + "<00><03>", 0, false},
             scrolling_down_and_up(),
             scrolling_right_and_left(),

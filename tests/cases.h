@@ -10,13 +10,13 @@
 enum class Args { file, none, two_files, missing_file, directory };
 
 struct Case {
-    const char* name;     // at most 8 letters, so that it is a DOS file name too
+    const char* name;  // at most 8 letters, so that it is a DOS file name too
     Args args;
-    std::string file;     // the viewed file's contents
-    std::string keys;     // the keys, one byte each
-    std::string output;   // every byte lumo writes
-    int status;           // the exit status
-    bool large;           // the file needs a buffer larger than a DOS program can have
+    std::string file;    // the viewed file's contents
+    std::string keys;    // the keys, one byte each
+    std::string output;  // every byte lumo writes
+    int status;          // the exit status
+    bool large;          // the file needs a buffer larger than a DOS program can have
 };
 
 // All end-to-end cases, the large ones for the largest buffer.

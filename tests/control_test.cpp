@@ -38,7 +38,8 @@ struct View {
 
 std::ostream& operator<<(std::ostream& os, const View& v)
 {
-    return os << "cury " << v.cury << " curx " << v.curx << " scry " << v.scry << " scrx " << v.scrx;
+    return os << "cury " << v.cury << " curx " << v.curx << " scry " << v.scry << " scrx "
+              << v.scrx;
 }
 
 struct MoveCase {
@@ -132,7 +133,9 @@ TEST(KeyLoop, ShowsEveryOtherKeyAndEndsAfterCtrlC)
         short cury = 0;
     } cases[] = {
         {"printable keys as themselves", {'a', ' ', '~', 3}, "a ~<03>"},
-        {"control and upper codes as hex", {27, 127, 255, 9, 13, 0, 3}, "<1B><7F><FF><09><0D><00><03>"},
+        {"control and upper codes as hex",
+         {27, 127, 255, 9, 13, 0, 3},
+         "<1B><7F><FF><09><0D><00><03>"},
         {"keys after Ctrl-C are not read", {3, 'a'}, "<03>"},
         {"a two-code cursor key: 0 then its scan code", {0, 72, 3}, "<00>H<03>"},
         {"a second code of 24 moves down", {0, 24, 3}, "<00>" + CUD + "<03>", 1},

@@ -14,7 +14,8 @@ void PrintTo(const Case& c, std::ostream* os)
 namespace {
 
 // The command line of a case whose file is at path.
-std::vector<std::string> arguments(const Case& c, const std::string& folder, const std::string& path)
+std::vector<std::string> arguments(const Case& c, const std::string& folder,
+                                   const std::string& path)
 {
     switch (c.args) {
     case Args::file: return {path};
@@ -47,7 +48,8 @@ TEST(EndToEndFile, LeavesTheViewedFileUnchanged)
 {
     std::string folder = temp_folder();
     std::string path = folder + "/kept.txt";
-    std::string contents = "one\r\ntwo\x1A" "three";
+    std::string contents = "one\r\ntwo\x1A"
+                           "three";
     write_file(path, contents);
     run_lumo({path}, "typed\x04\x18\x03");
     EXPECT_EQ(contents, read_file(path));

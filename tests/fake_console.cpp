@@ -22,9 +22,9 @@ int open_files;
 int writes;
 
 static size_t next_key;
-static std::vector<std::string> opened;   // contents of each opened file, by handle
-static std::vector<size_t> offsets;       // read offset of each opened file
-static char arena[TSIZE_MAX + 64];        // the one block memory_alloc hands out
+static std::vector<std::string> opened;  // contents of each opened file, by handle
+static std::vector<size_t> offsets;      // read offset of each opened file
+static char arena[TSIZE_MAX + 64];       // the one block memory_alloc hands out
 
 void reset()
 {
@@ -116,4 +116,3 @@ void process_exit(int status)
 {
     throw fake::Exit{status};
 }
-

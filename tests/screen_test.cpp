@@ -26,7 +26,7 @@ TEST(SetCursor, WritesTwoDigitRowAndColumnCountedFromOne)
         short y, x;
         const char* bytes;
     } const cases[] = {
-        {0, 0, "\033[01;01H"}, {8, 8, "\033[09;09H"}, {9, 9, "\033[10;10H"},
+        {0, 0, "\033[01;01H"},   {8, 8, "\033[09;09H"},   {9, 9, "\033[10;10H"},
         {24, 79, "\033[25;80H"}, {12, 40, "\033[13;41H"}, {0, 79, "\033[01;80H"},
     };
     for (const auto& c : cases)
@@ -40,7 +40,7 @@ TEST(Hexputs, WritesUpperCaseCodeInAngleBrackets)
         short code;
         const char* bytes;
     } const cases[] = {
-        {0, "<00>"}, {3, "<03>"}, {9, "<09>"}, {10, "<0A>"}, {27, "<1B>"},
+        {0, "<00>"},   {3, "<03>"},   {9, "<09>"},   {10, "<0A>"},  {27, "<1B>"},
         {127, "<7F>"}, {160, "<A0>"}, {171, "<AB>"}, {255, "<FF>"},
     };
     for (const auto& c : cases)
@@ -89,7 +89,8 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
     ShowCase cases[] = {
         {"exactly 25 lines: no newline after the last row", lines(25), 0, 0, 0, 0,
          page(shown(0, 25)) + CUP(0, 0)},
-        {"more lines than rows: 25 rows only", lines(40), 0, 0, 0, 0, page(shown(0, 25)) + CUP(0, 0)},
+        {"more lines than rows: 25 rows only", lines(40), 0, 0, 0, 0,
+         page(shown(0, 25)) + CUP(0, 0)},
         {"3 lines: row 3 erased and the failure written there", lines(3), 0, 0, 5, 7,
          page({"line 0", "line 1", "line 2", ""}) + "show() failed" + NL + CUP(5, 7)},
         {"empty text: failure at the top-left", "", 0, 0, 0, 0,
@@ -100,7 +101,8 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
              auto rows = shown(6, 24);
              rows.push_back("");
              return rows;
-         }()) + "show() failed" + NL + CUP(24, 0)},
+         }()) +
+             "show() failed" + NL + CUP(24, 0)},
         {"scry at the last line's end: nothing skipped past the text", lines(3), 3, 0, 24, 0,
          page({""}) + "show() failed" + NL + CUP(24, 0)},
         {"scry beyond the text: only the failure and the cursor", lines(3), 4, 0, 24, 0,
@@ -110,27 +112,32 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
              std::vector<std::string> rows(25);  // the short lines show nothing at column 48
              rows[0] = wide.substr(48, 80);
              return rows;
-         }()) + CUP(0, 79)},
+         }()) +
+             CUP(0, 79)},
         {"a line of exactly 80 columns is followed straight by its newline",
          std::string(80, 'x') + "\n" + lines(24), 0, 0, 0, 0,
          page([] {
              auto rows = shown(0, 24);
              rows.insert(rows.begin(), std::string(80, 'x'));
              return rows;
-         }()) + CUP(0, 0)},
-        {"a line shorter than scrx is still erased", "ab\n" + std::string(30, 'y') + "\n" + lines(23), 0, 20, 0, 0,
+         }()) +
+             CUP(0, 0)},
+        {"a line shorter than scrx is still erased",
+         "ab\n" + std::string(30, 'y') + "\n" + lines(23), 0, 20, 0, 0,
          page([] {
              std::vector<std::string> rows(25);
              rows[1] = std::string(10, 'y');
              return rows;
-         }()) + CUP(0, 0)},
+         }()) +
+             CUP(0, 0)},
         {"control bytes as ?, tab and high bytes as they are",
          std::string("a\033[31mb\tc\x7f\x01\x1f\x80\xff\n") + lines(24), 0, 0, 0, 0,
          page([] {
              auto rows = shown(0, 24);
              rows.insert(rows.begin(), std::string("a?[31mb\tc???\x80\xff"));
              return rows;
-         }()) + CUP(0, 0)},
+         }()) +
+             CUP(0, 0)},
     };
     for (auto& c : cases) {
         fake::reset();

@@ -61,7 +61,7 @@ static int read_piece(int file)
         const char* from = block + blockpos;
         char* to = line + count;
         unsigned plain = 0;
-        while (plain < run && static_cast<unsigned char>(from[plain]) > CTRL_Z) {
+        while (plain<run&& static_cast<unsigned char>(from[plain])> CTRL_Z) {
             to[plain] = from[plain];
             plain++;
         }

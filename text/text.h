@@ -2,8 +2,8 @@
 #ifndef LUMO_TEXT_TEXT_H
 #define LUMO_TEXT_TEXT_H
 
-extern char* text;             // the loaded lines, NUL-ended; the empty string for none
-extern unsigned short tsize;   // the buffer's size in bytes; the text stays shorter
+extern char* text;            // the loaded lines, NUL-ended; the empty string for none
+extern unsigned short tsize;  // the buffer's size in bytes; the text stays shorter
 
 // The largest and smallest buffer sought, and the step between the sizes tried.
 constexpr unsigned short TSIZE_MAX = 64512, TSIZE_MIN = 2048, TSIZE_STEP = 1024;
