@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "tests/bytes.h"
+#include "tests/cases.h"
 #include "tests/run.h"
 
 namespace {
@@ -23,15 +24,6 @@ const std::string CANT_OPEN = "can't open file\r\n";
 const std::string FAILED = "show() failed\r\n";
 // How long a case may take before it counts as hanging.
 constexpr int PATIENCE_MS = 20000;
-
-std::string repeat(size_t n, const std::string& piece)
-{
-    std::string all;
-    all.reserve(n * piece.size());
-    for (size_t i = 0; i < n; i++)
-        all += piece;
-    return all;
-}
 
 // A text byte as the page shows it: control bytes other than tab, and 0x7F, as "?".
 char shown(char byte)
@@ -52,23 +44,6 @@ std::string first_page(const std::vector<std::string>& lines)
             bytes += shown(byte);
     }
     return bytes + CUP(0, 0);
-}
-
-std::vector<std::string> numbered(int n)
-{
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; i++)
-        lines.push_back("line " + std::to_string(i));
-    return lines;
-}
-
-std::string file_of(const std::vector<std::string>& lines)
-{
-    std::string file;
-    for (const auto& line : lines)
-        file += line + "\n";
-    return file;
 }
 
 // Where lumo's standard output goes.

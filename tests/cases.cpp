@@ -4,11 +4,6 @@
 #include "tests/bytes.h"
 #include "text/text.h"
 
-namespace {
-
-const std::string USAGE = "usage: lumo filename\r\n";
-const std::string FAILED = "show() failed\r\n";
-
 // n lines of the form "line 7".
 std::vector<std::string> numbered(int n)
 {
@@ -18,6 +13,30 @@ std::vector<std::string> numbered(int n)
         lines.push_back("line " + std::to_string(i));
     return lines;
 }
+
+// The lines as a file, each ended by a newline.
+std::string file_of(const std::vector<std::string>& lines)
+{
+    std::string file;
+    for (const auto& line : lines)
+        file += line + "\n";
+    return file;
+}
+
+// The piece n times over.
+std::string repeat(size_t n, const std::string& piece)
+{
+    std::string all;
+    all.reserve(n * piece.size());
+    for (size_t i = 0; i < n; i++)
+        all += piece;
+    return all;
+}
+
+namespace {
+
+const std::string USAGE = "usage: lumo filename\r\n";
+const std::string FAILED = "show() failed\r\n";
 
 // n lines of 125 columns (126 would bring an empty line after each), each starting with its number
 // and going on through the alphabet.
@@ -31,15 +50,6 @@ std::vector<std::string> wide(int n)
         lines.push_back(line);
     }
     return lines;
-}
-
-// The lines as a file, each ended by a newline.
-std::string file_of(const std::vector<std::string>& lines)
-{
-    std::string file;
-    for (const auto& line : lines)
-        file += line + "\n";
-    return file;
 }
 
 // The page drawn from line first and column scrx, up to where the text runs out; the
@@ -64,14 +74,6 @@ std::string page(const std::vector<std::string>& lines, int first, int scrx)
 std::string start(const std::vector<std::string>& lines)
 {
     return CUP(0, 0) + ED + page(lines, 0, 0) + CUP(0, 0);
-}
-
-std::string repeat(int n, const std::string& piece)
-{
-    std::string all;
-    for (int i = 0; i < n; i++)
-        all += piece;
-    return all;
 }
 
 Case scrolling_down_and_up()

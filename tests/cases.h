@@ -19,6 +19,13 @@ struct Case {
     bool large;          // the file needs a buffer larger than a DOS program can have
 };
 
+// n lines of the form "line 7".
+std::vector<std::string> numbered(int n);
+// The lines as a file, each ended by a newline.
+std::string file_of(const std::vector<std::string>& lines);
+// The piece n times over.
+std::string repeat(size_t n, const std::string& piece);
+
 // All end-to-end cases, the large ones for the largest buffer.
 const std::vector<Case>& cases();
 // The cases marked large, with the output for a text buffer of buffer_size bytes.
