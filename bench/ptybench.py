@@ -272,8 +272,8 @@ def main():
     args = parser.parse_args()
 
     viewers = []
-    for spec in args.viewer:
-        name, _, rest = spec.partition("=")
+    for entry in args.viewer:
+        name, _, rest = entry.partition("=")
         kind, _, path = rest.partition(":")
         viewers.append((name, KINDS[kind], os.path.abspath(path)))
     reference = next(name for name, kind, _ in viewers if kind is KINDS["floor"])

@@ -203,19 +203,19 @@ FileSpec plain(const std::string& contents)
 }
 
 // Makes the case's file in the folder and returns the argument that names it.
-std::string make_file(const FileSpec& spec, const std::string& folder)
+std::string make_file(const FileSpec& wanted, const std::string& folder)
 {
     // The name has spaces, a leading dash and escape bytes; lumo is started in the folder.
     static const std::string odd = "-n \x1B]0;x\x07 \x1B[2J name";
-    switch (spec.kind) {
-    case FileSpec::plain: write_file(folder + "/file", spec.contents); return folder + "/file";
-    case FileSpec::device: return spec.contents;
+    switch (wanted.kind) {
+    case FileSpec::plain: write_file(folder + "/file", wanted.contents); return folder + "/file";
+    case FileSpec::device: return wanted.contents;
     case FileSpec::unreadable:
-        write_file(folder + "/secret", spec.contents);
+        write_file(folder + "/secret", wanted.contents);
         chmod(folder.c_str(), 0755);  // only the file's own mode keeps lumo out
         chmod((folder + "/secret").c_str(), 0);
         return folder + "/secret";
-    case FileSpec::odd_name: write_file(folder + "/" + odd, spec.contents); return odd;
+    case FileSpec::odd_name: write_file(folder + "/" + odd, wanted.contents); return odd;
     }
     return "";
 }
