@@ -21,6 +21,12 @@ static bool ended;  // the file's end, or a 0x1A byte, was reached
 
 constexpr char CTRL_Z = 0x1A, CR = 0x0D;
 
+// True for the bytes above 0x1A, most of any text: no reading rule applies to them.
+static bool no_rule_for(char byte)
+{
+    return static_cast<unsigned char>(byte) > CTRL_Z;
+}
+
 // Fills the block with the file's next bytes: their count, 0 at the file's end, -1 on a
 // read error.
 static int refill(int file)
@@ -61,7 +67,7 @@ static int read_piece(int file)
         const char* from = block + blockpos;
         char* to = line + count;
         unsigned plain = 0;
-        while (plain<run&& static_cast<unsigned char>(from[plain])> CTRL_Z) {
+        while (plain < run && no_rule_for(from[plain])) {
             to[plain] = from[plain];
             plain++;
         }
