@@ -6,8 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz/fuzz_console.h"
+#include "fuzz/input.h"
 #include "screen/output.h"
+#include "tests/fake_console.h"
 #include "text/text.h"
 
 namespace {
@@ -104,40 +105,41 @@ void check_buffer()
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
 {
     fuzz::Input input = {data, size};
-    fuzz::reset();
+    fake::reset();
     unsigned char flags = fuzz::take_byte(input);
     bool missing = flags & 1;
-    fuzz::alloc_limit = TSIZE_MAX - (fuzz::take_byte(input) % 64u) * TSIZE_STEP;
-    fuzz::read_chunk = 1 + fuzz::take_byte(input) * 73u;
+    fake::alloc_limit = TSIZE_MAX - (fuzz::take_byte(input) % 64u) * TSIZE_STEP;
+    fake::read_chunk = 1 + fuzz::take_byte(input) * 73u;
     unsigned error_low = fuzz::take_byte(input), error_high = fuzz::take_byte(input);
     if (flags & 2)
-        fuzz::read_error_at = static_cast<long>(error_low | error_high << 8) * 4;
-    fuzz::file = fuzz::take_bytes(input, input.size);
+        fake::read_error_at = static_cast<long>(error_low | error_high << 8) * 4;
+    std::string file = fuzz::take_bytes(input, input.size);
+    fake::files["f"] = file;
 
     int status = -1;
     try {
         load(missing ? "g" : "f");
-    } catch (const fuzz::Exit& exit) {
+    } catch (const fake::Exit& exit) {
         status = exit.status;
     }
     out_flush();
-    if (fuzz::alloc_limit < TSIZE_MIN) {
+    if (fake::alloc_limit < TSIZE_MIN) {
         // The file stays open here: the process's end closes it.
         check(status == 1, "no buffer, yet no exit with status 1");
-        check(fuzz::output.empty(), "a message although no buffer could be had");
+        check(fake::output.empty(), "a message although no buffer could be had");
         return 0;
     }
-    check(fuzz::open_files == 0, "the file was left open");
+    check(fake::open_files == 0, "the file was left open");
     check(status == -1, "loading ended the process although a buffer was had");
-    check(tsize == fuzz::alloc_limit, "not the largest buffer that could be had");
+    check(tsize == fake::alloc_limit, "not the largest buffer that could be had");
     check_buffer();
     if (missing) {
-        check(fuzz::output == CANT_OPEN, "a missing file did not give just \"can't open file\"");
+        check(fake::output == CANT_OPEN, "a missing file did not give just \"can't open file\"");
         check(text[0] == '\0', "a missing file gave text");
         return 0;
     }
-    Expected expected = expected_load(fuzz::file, fuzz::read_error_at, tsize);
-    check(fuzz::output == expected.messages, "the load messages differ from the rules");
+    Expected expected = expected_load(file, fake::read_error_at, tsize);
+    check(fake::output == expected.messages, "the load messages differ from the rules");
     check(text == expected.text, "the text differs from the rules");
     return 0;
 }

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "control/view.h"
-#include "fuzz/fuzz_console.h"
+#include "fuzz/input.h"
 #include "screen/output.h"
+#include "tests/fake_console.h"
 #include "text/text.h"
 
 int lumo_main(int argc, char** argv);  // control/main.cpp, built under this name here
@@ -88,23 +89,23 @@ void check_output(const std::string& out)
 int run(int argc, const std::string& file, const std::string& keys, unsigned alloc_limit,
         bool missing)
 {
-    fuzz::reset();
-    fuzz::file = file;
-    fuzz::keys = keys;
-    fuzz::alloc_limit = alloc_limit;
-    fuzz::before_key = check_view;
+    fake::reset();
+    fake::files["f"] = file;
+    fake::type(keys);
+    fake::alloc_limit = alloc_limit;
+    fake::before_key = check_view;
     int status;
     try {
         char program[] = "lumo", present[] = "f", absent[] = "g";
         char* argv[] = {program, missing ? absent : present, present, nullptr};
         status = lumo_main(argc, argv);
-    } catch (const fuzz::Exit& exit) {
+    } catch (const fake::Exit& exit) {
         status = exit.status;
     }
     out_flush();
     check_view();
     // Without a buffer the file stays open for the process's end to close.
-    check(fuzz::open_files == 0 || (status == 1 && alloc_limit < TSIZE_MIN),
+    check(fake::open_files == 0 || (status == 1 && alloc_limit < TSIZE_MIN),
           "the file was left open");
     return status;
 }
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     std::string keys = fuzz::take_bytes(input, input.size);
 
     int status = run(argc, file, keys, alloc_limit, missing);
-    std::string first = fuzz::output;
+    std::string first = fake::output;
     if (argc != 2) {
         check(status == 1 && first == "usage: lumo filename\r\n",
               "a wrong argument count without the usage line");
@@ -134,6 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         check_output(first);
     }
     int again = run(argc, file, keys, alloc_limit, missing);
-    check(again == status && fuzz::output == first, "the same input gave different output");
+    check(again == status && fake::output == first, "the same input gave different output");
     return 0;
 }

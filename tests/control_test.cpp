@@ -4,6 +4,7 @@
 #include "control/view.h"
 #include "screen/console.h"
 #include "screen/output.h"
+#include "tests/bytes.h"
 #include "tests/fake_console.h"
 #include "text/text.h"
 

@@ -2,6 +2,7 @@
 #include "tests/fake_console.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "control/view.h"
@@ -20,11 +21,13 @@ unsigned alloc_limit;
 std::vector<unsigned> alloc_tries;
 int open_files;
 int writes;
+void (*before_key)();
 
 static size_t next_key;
 static std::vector<std::string> opened;  // contents of each opened file, by handle
 static std::vector<size_t> offsets;      // read offset of each opened file
-static char arena[TSIZE_MAX + 64];       // the one block memory_alloc hands out
+static char*
+    block;  // the one block memory_alloc handed out: exactly its size, so ASan sees overruns
 
 void reset()
 {
@@ -38,9 +41,12 @@ void reset()
     alloc_tries.clear();
     open_files = 0;
     writes = 0;
+    before_key = nullptr;
     next_key = 0;
     opened.clear();
     offsets.clear();
+    std::free(block);
+    block = nullptr;
     text = nullptr;
     tsize = 0;
     cury = curx = scry = scrx = 0;
@@ -65,6 +71,8 @@ void console_write(const char* bytes, unsigned n)
 
 short read_key()
 {
+    if (fake::before_key)
+        fake::before_key();
     if (fake::next_key == fake::keys.size())
         return KEY_END;
     return fake::keys[fake::next_key++];
@@ -86,10 +94,11 @@ int file_read(int file, char* bytes, unsigned n)
     const std::string& contents = fake::opened.at(static_cast<size_t>(file));
     size_t& offset = fake::offsets.at(static_cast<size_t>(file));
     size_t count = std::min<size_t>({n, fake::read_chunk, contents.size() - offset});
-    if (fake::read_error_at >= 0 && offset + count > static_cast<size_t>(fake::read_error_at)) {
-        if (offset >= static_cast<size_t>(fake::read_error_at))
+    if (fake::read_error_at >= 0) {  // reads from there on fail, even at the file's end
+        size_t error_at = static_cast<size_t>(fake::read_error_at);
+        if (offset >= error_at)
             return -1;
-        count = static_cast<size_t>(fake::read_error_at) - offset;
+        count = std::min(count, error_at - offset);
     }
     // NOLINTNEXTLINE(bugprone-not-null-terminated-result): file bytes, not a string
     std::memcpy(bytes, contents.data() + offset, count);
@@ -107,9 +116,11 @@ char* memory_alloc(unsigned size)
     fake::alloc_tries.push_back(size);
     if (size > fake::alloc_limit)
         return nullptr;
+    std::free(fake::block);
+    fake::block = static_cast<char*>(std::malloc(size));
     // Filled with a pattern, so that nothing relies on fresh memory being zero.
-    std::memset(fake::arena, 0x5A, sizeof fake::arena);
-    return fake::arena;
+    std::memset(fake::block, 0x5A, size);
+    return fake::block;
 }
 
 void process_exit(int status)

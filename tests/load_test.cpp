@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/output.h"
+#include "tests/bytes.h"
 #include "tests/fake_console.h"
 #include "text/text.h"
 
