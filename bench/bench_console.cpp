@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "screen/console.h"
+#include "platform/platform.h"
 #include "text/text.h"
 
 namespace bench {

@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_console.h"
-#include "control/view.h"
-#include "screen/output.h"
+#include "control/control.h"
+#include "output/output.h"
 #include "screen/screen.h"
 #include "text/text.h"
 

@@ -6,7 +6,7 @@ set(CMAKE_CXX_COMPILER g++)
 # The compiler cannot link a program without our start-up code, so its check builds a library.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-set(LUMO_PLATFORM dos CACHE STRING "the console layer: screen/console_dos.cpp")
+set(LUMO_PLATFORM dos CACHE STRING "the console layer: platform/dos.cpp")
 # Small read blocks leave the text buffer most of the segment.
 set(LUMO_DOS_READ_BLOCK 512)
 

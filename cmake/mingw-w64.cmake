@@ -12,5 +12,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # The Windows console layer, linked statically so that lumo.exe needs only the system's DLLs.
-set(LUMO_PLATFORM win CACHE STRING "the console layer: screen/console_LUMO_PLATFORM.cpp")
+set(LUMO_PLATFORM win CACHE STRING "the console layer: platform/win.cpp")
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

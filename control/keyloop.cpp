@@ -1,7 +1,7 @@
 // The key loop: movement keys move, every other key is shown at the cursor.
-#include "control/view.h"
-#include "screen/console.h"
-#include "screen/output.h"
+#include "control/control.h"
+#include "output/output.h"
+#include "platform/platform.h"
 #include "screen/screen.h"
 
 // The key code just read; the loop's end test reads it after the key has been handled.
@@ -11,12 +11,12 @@ static short c;
 static void handle(short key)
 {
     switch (key) {
-    case 1: moveLeft(); break;
-    case 4: moveRight(); break;
-    case 23: moveUp(); break;
-    case 24: moveDown(); break;
+    case CTRL_A: moveLeft(); break;
+    case CTRL_D: moveRight(); break;
+    case CTRL_W: moveUp(); break;
+    case CTRL_X: moveDown(); break;
     default:
-        if (key >= 32 && key <= 126)
+        if (key >= ' ' && key <= '~')
             out_byte(static_cast<char>(key));
         else
             hexputs(key);
@@ -36,6 +36,6 @@ void keyloop()
             show();
         else
             handle(c);
-    } while (c != 3);
+    } while (c != CTRL_C);
     out_flush();
 }

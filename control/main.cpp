@@ -1,7 +1,7 @@
 // lumo FILE: shows the file in an 80x25 window that the movement keys move over.
-#include "control/view.h"
-#include "screen/console.h"
-#include "screen/output.h"
+#include "control/control.h"
+#include "output/output.h"
+#include "platform/platform.h"
 #include "screen/screen.h"
 #include "screen/sequences.h"
 #include "text/text.h"

@@ -1,9 +1,10 @@
 // The four movement keys: move the cursor one cell, or scroll the view at the screen's edge.
-#include "control/view.h"
-#include "screen/output.h"
+#include "control/control.h"
+#include "output/output.h"
 #include "screen/screen.h"
 #include "screen/sequences.h"
 
+// The view that show draws; only the movement keys change it after start-up.
 short cury, curx, scry, scrx;
 
 // The largest scry: Ctrl-X on the bottom row stops scrolling there.

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/input.h"
-#include "screen/output.h"
-#include "tests/fake_console.h"
+#include "output/output.h"
+#include "tests/unit/fake_console.h"
 #include "text/text.h"
 
 namespace {

@@ -6,10 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "control/view.h"
+#include "control/control.h"
 #include "fuzz/input.h"
-#include "screen/output.h"
-#include "tests/fake_console.h"
+#include "output/output.h"
+#include "screen/screen.h"
+#include "tests/unit/fake_console.h"
 #include "text/text.h"
 
 int lumo_main(int argc, char** argv);  // control/main.cpp, built under this name here

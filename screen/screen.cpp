@@ -1,8 +1,7 @@
 // Drawing: the cursor position, the key-code display and the page redraw.
 #include "screen/screen.h"
 
-#include "control/view.h"
-#include "screen/output.h"
+#include "output/output.h"
 #include "screen/sequences.h"
 #include "text/text.h"
 

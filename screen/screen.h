@@ -5,6 +5,13 @@
 // The screen is 25 rows of 80 columns; the view never passes text column 127.
 constexpr short ROWS = 25, COLUMNS = 80, VIEW_WIDTH = 128;
 
+// The view, which show draws and the movement keys set: where the cursor stands on the
+// screen and which part of the text is shown.
+extern short cury;  // cursor row on the screen, 0 to 24
+extern short curx;  // cursor column on the screen, 0 to 79
+extern short scry;  // text lines above the screen, 0 to 32767
+extern short scrx;  // first text column shown, 0 to 48
+
 // Sends the cursor to row y, column x, both counted from 0.
 void setCursor(short y, short x);
 // Shows a key code 0..255 as "<", two upper-case hex digits and ">".

@@ -1,6 +1,6 @@
 // Loading: the file read as DOS text into one buffer, in lines of at most 126 characters.
-#include "screen/console.h"
-#include "screen/output.h"
+#include "output/output.h"
+#include "platform/platform.h"
 #include "text/text.h"
 
 char* text;

@@ -1,0 +1,23 @@
+// The viewer's commands: the key loop and the four movement keys it hands on.
+#ifndef LUMO_CONTROL_CONTROL_H
+#define LUMO_CONTROL_CONTROL_H
+
+// The key codes that act; every other code is shown at the cursor.
+enum : short {
+    CTRL_A = 1,   // move left
+    CTRL_C = 3,   // shown, then the key loop ends
+    CTRL_D = 4,   // move right
+    CTRL_W = 23,  // move up
+    CTRL_X = 24   // move down
+};
+
+// The four movement keys: move the cursor one cell, or scroll at the screen's edge.
+void moveUp();
+void moveDown();
+void moveLeft();
+void moveRight();
+
+// Reads keys and acts on them until Ctrl-C or the end of key input.
+void keyloop();
+
+#endif

@@ -1,0 +1,55 @@
+// Gathered output: each operation builds its bytes here and they leave in one write.
+#include "output/output.h"
+
+#include "platform/platform.h"
+
+// Room for the largest single operation, a whole page with its sequences, several times over.
+static char outbuf[4096];
+static unsigned outlen;
+
+// Writes everything gathered so far to standard output.
+void out_flush()
+{
+    if (outlen == 0)
+        return;
+    console_write(outbuf, outlen);
+    outlen = 0;
+}
+
+// Appends one byte as it is, making room first when the buffer is full.
+static void out_raw(char byte)
+{
+    if (outlen == sizeof outbuf)
+        out_flush();
+    outbuf[outlen++] = byte;
+}
+
+// Adds one byte to the output; a newline goes out as carriage return and line feed.
+void out_byte(char byte)
+{
+    if (byte == '\n')
+        out_raw('\r');
+    out_raw(byte);
+}
+
+// Adds n bytes that hold no newline, as they are: a row of the page in one call.
+void out_bytes(const char* bytes, unsigned n)
+{
+    if (outlen + n > sizeof outbuf)
+        out_flush();
+    if (n > sizeof outbuf) {
+        console_write(bytes, n);
+        return;
+    }
+    char* to = outbuf + outlen;
+    for (unsigned i = 0; i < n; i++)
+        to[i] = bytes[i];
+    outlen += n;
+}
+
+// Adds a NUL-ended string to the output.
+void out_text(const char* string)
+{
+    while (*string)
+        out_byte(*string++);
+}

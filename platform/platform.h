@@ -1,0 +1,34 @@
+// The platform behind lumo: the console, the viewed file, memory and the process.
+// The core calls only these functions; each platform gives them in one source file.
+#ifndef LUMO_PLATFORM_PLATFORM_H
+#define LUMO_PLATFORM_PLATFORM_H
+
+// What read_key returns besides a key code 0..255.
+enum : short {
+    KEY_END = -1,    // key input has ended: the key loop stops
+    KEY_REDRAW = -2  // the screen was taken away and given back: draw the page again
+};
+
+// Prepares the console for the run: raw, unechoed keys where they come from a terminal.
+void console_start();
+// Puts the console back as it was found; harmless when called again.
+void console_end();
+// Writes all n bytes to standard output, unchanged; a failed write is ignored.
+void console_write(const char* bytes, unsigned n);
+// Waits for the next key and returns its code 0..255, or KEY_END or KEY_REDRAW.
+short read_key();
+
+// Opens the named file for reading; -1 when it cannot be opened or is a directory.
+int file_open(const char* name);
+// Reads up to n bytes of the file; the count read, 0 at its end, -1 on a read error.
+int file_read(int file, char* bytes, unsigned n);
+// Closes a file that file_open opened.
+void file_close(int file);
+
+// Allocates one block of size bytes for the whole run; nullptr when there is no room.
+char* memory_alloc(unsigned size);
+
+// Restores the console and ends the process with the given status.
+[[noreturn]] void process_exit(int status);
+
+#endif

@@ -1,0 +1,59 @@
+// The built program, keys piped in: the whole output and the exit status of every case.
+#include <gtest/gtest.h>
+
+#include "tests/lib/bytes.h"
+#include "tests/lib/cases.h"
+#include "tests/lib/run.h"
+
+// A case is shown by its name in test names and failures.
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+namespace {
+
+// The command line of a case whose file is at path.
+std::vector<std::string> arguments(const Case& c, const std::string& folder,
+                                   const std::string& path)
+{
+    switch (c.args) {
+    case Args::file: return {path};
+    case Args::none: return {};
+    case Args::two_files: return {path, path};
+    case Args::missing_file: return {folder + "/no such file"};
+    case Args::directory: return {folder};
+    }
+    return {};
+}
+
+class EndToEnd : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EndToEnd, WritesExactlyTheExpectedBytes)
+{
+    const Case& c = GetParam();
+    std::string folder = temp_folder();
+    std::string path = folder + "/" + c.name + ".txt";
+    write_file(path, c.file);
+    Outcome run = run_lumo(arguments(c, folder, path), c.keys);
+    EXPECT_BYTES(c.output, run.output);
+    EXPECT_EQ(c.status, run.status);
+    remove_folder(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(cases()),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(EndToEndFile, LeavesTheViewedFileUnchanged)
+{
+    std::string folder = temp_folder();
+    std::string path = folder + "/kept.txt";
+    std::string contents = "one\r\ntwo\x1A"
+                           "three";
+    write_file(path, contents);
+    run_lumo({path}, "typed\x04\x18\x03");
+    EXPECT_EQ(contents, read_file(path));
+    remove_folder(folder);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// The end-to-end cases: a file, the keys typed, and the exact output and exit status.
+// The DOS and Windows tests run the same cases and compare with the POSIX program.
+#ifndef LUMO_TESTS_LIB_CASES_H
+#define LUMO_TESTS_LIB_CASES_H
+
+#include <string>
+#include <vector>
+
+// How lumo is called: with the case's file, or wrongly.
+enum class Args { file, none, two_files, missing_file, directory };
+
+struct Case {
+    const char* name;  // at most 8 letters, so that it is a DOS file name too
+    Args args;
+    std::string file;    // the viewed file's contents
+    std::string keys;    // the keys, one byte each
+    std::string output;  // every byte lumo writes
+    int status;          // the exit status
+    bool large;          // the file needs a buffer larger than a DOS program can have
+};
+
+// n lines of the form "line 7".
+std::vector<std::string> numbered(int n);
+// The lines as a file, each ended by a newline.
+std::string file_of(const std::vector<std::string>& lines);
+// The piece n times over.
+std::string repeat(size_t n, const std::string& piece);
+
+// All end-to-end cases, the large ones for the largest buffer.
+const std::vector<Case>& cases();
+// The cases marked large, with the output for a text buffer of buffer_size bytes.
+std::vector<Case> large_cases(unsigned buffer_size);
+
+#endif

@@ -1,0 +1,175 @@
+// The movement keys and the key loop: what each key writes and how the view changes.
+#include <gtest/gtest.h>
+
+#include "control/control.h"
+#include "output/output.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "tests/lib/bytes.h"
+#include "tests/unit/fake_console.h"
+#include "text/text.h"
+
+namespace {
+
+// A text of n lines "0", "1", ... in a buffer that outlives the test.
+void set_text(int n)
+{
+    static std::string buffer;
+    buffer.clear();
+    for (int i = 0; i < n; i++)
+        buffer += std::to_string(i) + "\n";
+    text = buffer.data();
+}
+
+// The first page of the text from set_text(40) at the given view, cursor at (cy, cx).
+std::string page_at(int first, int cy, int cx)
+{
+    std::string bytes = CUP(0, 0);
+    for (int i = 0; i < 25; i++)
+        bytes += (i ? NL : "") + EL + (first + i < 40 ? std::to_string(first + i) : "");
+    return bytes + CUP(cy, cx);
+}
+
+struct View {
+    short cury, curx, scry, scrx;
+    bool operator==(const View& o) const
+    {
+        return cury == o.cury && curx == o.curx && scry == o.scry && scrx == o.scrx;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const View& v)
+{
+    return os << "cury " << v.cury << " curx " << v.curx << " scry " << v.scry << " scrx "
+              << v.scrx;
+}
+
+struct MoveCase {
+    const char* name;
+    void (*move)();
+    View before, after;
+    std::string bytes;  // "page" stands for a redraw at the new view
+};
+
+TEST(Movement, MovesTheCursorOrScrollsAtTheEdge)
+{
+    MoveCase cases[] = {
+        {"up", moveUp, {5, 3, 0, 0}, {4, 3, 0, 0}, CUU},
+        {"up at the top scrolls", moveUp, {0, 3, 7, 0}, {0, 3, 6, 0}, "page"},
+        {"up at the top of the text: nothing", moveUp, {0, 3, 0, 0}, {0, 3, 0, 0}, ""},
+        {"down", moveDown, {23, 3, 0, 0}, {24, 3, 0, 0}, CUD},
+        {"down at the bottom scrolls", moveDown, {24, 3, 0, 0}, {24, 3, 1, 0}, "page"},
+        {"down stops at scry 32767", moveDown, {24, 3, 32767, 0}, {24, 3, 32767, 0}, ""},
+        {"left", moveLeft, {2, 1, 0, 0}, {2, 0, 0, 0}, CUB},
+        {"left at the first column scrolls", moveLeft, {2, 0, 0, 48}, {2, 0, 0, 47}, "page"},
+        {"left at text column 0: nothing", moveLeft, {2, 0, 0, 0}, {2, 0, 0, 0}, ""},
+        {"right", moveRight, {2, 78, 0, 0}, {2, 79, 0, 0}, CUF},
+        {"right at the last column scrolls", moveRight, {2, 79, 0, 47}, {2, 79, 0, 48}, "page"},
+        {"right at text column 127: nothing", moveRight, {2, 79, 0, 48}, {2, 79, 0, 48}, ""},
+    };
+    for (auto& c : cases) {
+        fake::reset();
+        set_text(40);
+        cury = c.before.cury, curx = c.before.curx, scry = c.before.scry, scrx = c.before.scrx;
+        c.move();
+        out_flush();
+        View after = {cury, curx, scry, scrx};
+        EXPECT_EQ(c.after, after) << c.name;
+        if (c.bytes == "page")
+            EXPECT_EQ(CUP(0, 0), fake::output.substr(0, 8)) << c.name;  // the page is drawn
+        else
+            EXPECT_BYTES(c.bytes, fake::output) << c.name;
+    }
+}
+
+// Runs the key loop over further keys and returns all it wrote since the last reset.
+std::string run_keys(const std::vector<short>& keys)
+{
+    fake::keys.insert(fake::keys.end(), keys.begin(), keys.end());
+    keyloop();
+    return fake::output;
+}
+
+TEST(Movement, WalksToEveryEdgeAndScrollsAsFarAsTheViewGoes)
+{
+    fake::reset();
+    set_text(40);
+    // 24 presses of Ctrl-X reach the bottom row; the 25th shows lines 1 to 25.
+    std::vector<short> down(25, 24);
+    std::string expected;
+    for (int i = 0; i < 24; i++)
+        expected += CUD;
+    EXPECT_BYTES(expected + page_at(1, 24, 0), run_keys(down));
+
+    // 79 presses of Ctrl-D reach column 79; 48 more scroll; the next does nothing.
+    fake::reset();
+    set_text(40);
+    run_keys(std::vector<short>(79 + 48, 4));
+    EXPECT_EQ((View{0, 79, 0, 48}), (View{cury, curx, scry, scrx}));
+    fake::output.clear();
+    EXPECT_EQ("", run_keys({4}));
+}
+
+TEST(Movement, ScrollsPastTheEndOfTheTextAndBack)
+{
+    fake::reset();
+    set_text(10);
+    cury = 24;
+    std::string rows = CUP(0, 0);
+    for (int line = 1; line < 10; line++)
+        rows.append(EL).append(std::to_string(line)).append(NL);
+    EXPECT_BYTES(rows + EL + "show() failed" + NL + CUP(24, 0), run_keys({24}));
+    EXPECT_EQ(1, scry);
+    fake::output.clear();
+    cury = 0;
+    run_keys({23});
+    EXPECT_EQ(0, scry);
+}
+
+TEST(KeyLoop, ShowsEveryOtherKeyAndEndsAfterCtrlC)
+{
+    struct {
+        const char* name;
+        std::vector<short> keys;
+        std::string bytes;
+        short cury = 0;
+    } cases[] = {
+        {"printable keys as themselves", {'a', ' ', '~', 3}, "a ~<03>"},
+        {"control and upper codes as hex",
+         {27, 127, 255, 9, 13, 0, 3},
+         "<1B><7F><FF><09><0D><00><03>"},
+        {"keys after Ctrl-C are not read", {3, 'a'}, "<03>"},
+        {"a two-code cursor key: 0 then its scan code", {0, 72, 3}, "<00>H<03>"},
+        {"a second code of 24 moves down", {0, 24, 3}, "<00>" + CUD + "<03>", 1},
+        {"a second code of 3 ends the loop", {0, 3, 'a'}, "<00><03>"},
+        {"the end of key input ends the loop quietly", {'a', 'b'}, "ab"},
+        {"a redraw request draws the page", {KEY_REDRAW, 3}, page_at(0, 0, 0) + "<03>"},
+    };
+    for (auto& c : cases) {
+        fake::reset();
+        set_text(40);
+        EXPECT_BYTES(c.bytes, run_keys(c.keys)) << c.name;
+        EXPECT_EQ((View{c.cury, 0, 0, 0}), (View{cury, curx, scry, scrx})) << c.name;
+    }
+}
+
+TEST(KeyLoop, MovesFromTheLogicalCursorNotTheEchoedOne)
+{
+    // An echo moves the console's cursor but not curx: Ctrl-A then moves back from curx.
+    fake::reset();
+    set_text(40);
+    curx = 5;
+    EXPECT_BYTES("x" + CUB, run_keys({'x', 1}));
+    EXPECT_EQ(4, curx);
+}
+
+TEST(KeyLoop, WritesEachKeysOutputInOneWrite)
+{
+    fake::reset();
+    set_text(40);
+    cury = 24;
+    run_keys({'a', 24, 27, 23, 3});  // an echo, a redraw, a code, a cursor move, Ctrl-C
+    EXPECT_EQ(5, fake::writes);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// A console, file system and memory that tests set up and read back.
+#ifndef LUMO_TESTS_UNIT_FAKE_CONSOLE_H
+#define LUMO_TESTS_UNIT_FAKE_CONSOLE_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+extern std::string output;                        // every byte written, in order
+extern std::vector<short> keys;                   // the keys read_key hands out, in order
+extern std::map<std::string, std::string> files;  // file name -> contents
+extern unsigned read_chunk;                       // most bytes one file_read returns
+extern long read_error_at;                        // file offset where reads fail; -1 never
+extern unsigned alloc_limit;                      // largest block memory_alloc grants
+extern std::vector<unsigned> alloc_tries;         // sizes asked of memory_alloc
+extern int open_files;                            // files opened and not yet closed
+extern int writes;
+extern void (*before_key)();  // called before each key is read, or nullptr // calls of
+                              // console_write
+
+// What process_exit throws, so that a test sees the status.
+struct Exit {
+    int status;
+};
+
+// Empties everything and resets lumo's own state for a fresh run.
+void reset();
+// The keys of a string of bytes, one key each.
+void type(const std::string& bytes);
+
+}  // namespace fake
+
+#endif

@@ -1,0 +1,153 @@
+// The cursor and key-code templates and the page redraw, byte for byte.
+#include <gtest/gtest.h>
+
+#include "control/control.h"
+#include "output/output.h"
+#include "screen/screen.h"
+#include "tests/lib/bytes.h"
+#include "tests/unit/fake_console.h"
+#include "text/text.h"
+
+namespace {
+
+// Runs one output operation and returns exactly the bytes it wrote.
+template <typename Operation>
+std::string written(Operation operation)
+{
+    fake::output.clear();
+    operation();
+    out_flush();
+    return fake::output;
+}
+
+TEST(SetCursor, WritesTwoDigitRowAndColumnCountedFromOne)
+{
+    fake::reset();
+    struct {
+        short y, x;
+        const char* bytes;
+    } const cases[] = {
+        {0, 0, "\033[01;01H"},   {8, 8, "\033[09;09H"},   {9, 9, "\033[10;10H"},
+        {24, 79, "\033[25;80H"}, {12, 40, "\033[13;41H"}, {0, 79, "\033[01;80H"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.bytes, written([&] { setCursor(c.y, c.x); })) << c.y << "," << c.x;
+}
+
+TEST(Hexputs, WritesUpperCaseCodeInAngleBrackets)
+{
+    fake::reset();
+    struct {
+        short code;
+        const char* bytes;
+    } const cases[] = {
+        {0, "<00>"},   {3, "<03>"},   {9, "<09>"},   {10, "<0A>"},  {27, "<1B>"},
+        {127, "<7F>"}, {160, "<A0>"}, {171, "<AB>"}, {255, "<FF>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.bytes, written([&] { hexputs(c.code); })) << c.code;
+}
+
+// The text's lines, each ended by a newline.
+std::string lines(int count, const std::string& prefix = "line ")
+{
+    std::string all;
+    for (int i = 0; i < count; i++)
+        all += prefix + std::to_string(i) + "\n";
+    return all;
+}
+
+// The expected page: home, then each row erased and written, rows joined by newlines.
+std::string page(const std::vector<std::string>& rows)
+{
+    std::string bytes = CUP(0, 0);
+    for (size_t i = 0; i < rows.size(); i++)
+        bytes += (i ? NL : "") + EL + rows[i];
+    return bytes;
+}
+
+// The rows a page shows of lines made by lines(): from line first, count of them.
+std::vector<std::string> shown(int first, int count, const std::string& prefix = "line ")
+{
+    std::vector<std::string> rows;
+    for (int i = first; i < first + count; i++)
+        rows.push_back(prefix + std::to_string(i));
+    return rows;
+}
+
+struct ShowCase {
+    const char* name;
+    std::string text;
+    short scry, scrx, cury, curx;
+    std::string bytes;
+};
+
+TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
+{
+    std::string wide;  // one line of text columns 0..129, as letters cycling a..z
+    for (int i = 0; i < 130; i++)
+        wide += static_cast<char>('a' + i % 26);
+    ShowCase cases[] = {
+        {"exactly 25 lines: no newline after the last row", lines(25), 0, 0, 0, 0,
+         page(shown(0, 25)) + CUP(0, 0)},
+        {"more lines than rows: 25 rows only", lines(40), 0, 0, 0, 0,
+         page(shown(0, 25)) + CUP(0, 0)},
+        {"3 lines: row 3 erased and the failure written there", lines(3), 0, 0, 5, 7,
+         page({"line 0", "line 1", "line 2", ""}) + "show() failed" + NL + CUP(5, 7)},
+        {"empty text: failure at the top-left", "", 0, 0, 0, 0,
+         page({""}) + "show() failed" + NL + CUP(0, 0)},
+        {"scry 10 of 40 lines", lines(40), 10, 0, 24, 3, page(shown(10, 25)) + CUP(24, 3)},
+        {"exactly scry + 24 lines: failure on the bottom row", lines(30), 6, 0, 24, 0,
+         page([] {
+             auto rows = shown(6, 24);
+             rows.push_back("");
+             return rows;
+         }()) +
+             "show() failed" + NL + CUP(24, 0)},
+        {"scry at the last line's end: nothing skipped past the text", lines(3), 3, 0, 24, 0,
+         page({""}) + "show() failed" + NL + CUP(24, 0)},
+        {"scry beyond the text: only the failure and the cursor", lines(3), 4, 0, 24, 0,
+         "show() failed" + NL + CUP(24, 0)},
+        {"scrx 48 shows text columns 48 to 127", wide + "\n" + lines(24), 0, 48, 0, 79,
+         page([&] {
+             std::vector<std::string> rows(25);  // the short lines show nothing at column 48
+             rows[0] = wide.substr(48, 80);
+             return rows;
+         }()) +
+             CUP(0, 79)},
+        {"a line of exactly 80 columns is followed straight by its newline",
+         std::string(80, 'x') + "\n" + lines(24), 0, 0, 0, 0,
+         page([] {
+             auto rows = shown(0, 24);
+             rows.insert(rows.begin(), std::string(80, 'x'));
+             return rows;
+         }()) +
+             CUP(0, 0)},
+        {"a line shorter than scrx is still erased",
+         "ab\n" + std::string(30, 'y') + "\n" + lines(23), 0, 20, 0, 0,
+         page([] {
+             std::vector<std::string> rows(25);
+             rows[1] = std::string(10, 'y');
+             return rows;
+         }()) +
+             CUP(0, 0)},
+        {"control bytes as ?, tab and high bytes as they are",
+         std::string("a\033[31mb\tc\x7f\x01\x1f\x80\xff\n") + lines(24), 0, 0, 0, 0,
+         page([] {
+             auto rows = shown(0, 24);
+             rows.insert(rows.begin(), std::string("a?[31mb\tc???\x80\xff"));
+             return rows;
+         }()) +
+             CUP(0, 0)},
+    };
+    for (auto& c : cases) {
+        fake::reset();
+        std::string buffer = c.text;
+        text = buffer.data();
+        scry = c.scry, scrx = c.scrx, cury = c.cury, curx = c.curx;
+        EXPECT_BYTES(c.bytes, written(show)) << c.name;
+        EXPECT_EQ(c.scry, scry) << c.name;
+    }
+}
+
+}  // namespace
