@@ -85,22 +85,10 @@ unsigned dos_tsize(const std::string& nm, const std::string& elf)
 // The command tail of a case, in DOS file names.
 std::string arguments(const Case& c, const std::string& file)
 {
-    switch (c.args) {
-    case Args::file: return " " + file;
-    case Args::none: return "";
-    case Args::two_files: return " " + file + " " + file;
-    case Args::missing_file: return " NOSUCH.TXT";
-    case Args::directory: return " SUBDIR";
-    }
-    return "";
-}
-
-// A case's name as a DOS file name, without its extension.
-std::string dos_name(std::string name)
-{
-    for (char& ch : name)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return name;
+    std::string tail;
+    for (const std::string& arg : case_arguments(c.args, {file, "NOSUCH.TXT", "SUBDIR"}))
+        tail += " " + arg;
+    return tail;
 }
 
 // The batch lines that append "NAME level" to STATUS.LST for each level the exit status
@@ -128,7 +116,7 @@ void prepare(const std::string& folder, const std::string& com, const std::strin
         batch += run + " > " + name + ".OUT\r\n" + record_status(name);
     }
     for (const std::string& name : screen_cases) {
-        std::string upper = dos_name(name);
+        std::string upper = dos_name(name.c_str());
         batch += "LUMO.COM " + upper + ".TXT < " + upper + ".KEY\r\n" + record_status(upper + "-C");
         batch += "SCREEN.COM " + upper + ".SCR\r\n";
     }
@@ -200,7 +188,7 @@ std::string screen_text(const std::string& cells)
 // Compares the screen a case left on DOSBox's console with the expected one.
 void check_screen(const std::string& name)
 {
-    std::string upper = dos_name(name);
+    std::string upper = dos_name(name.c_str());
     ASSERT_EQ(0, recorded_status(dosbox_run.folder, upper + "-C"))
         << "the console run of " << name << " did not finish, or ended with another status";
     std::string shown = screen_text(read_file(dosbox_run.folder + "/" + upper + ".SCR"));

@@ -2,14 +2,11 @@
 // or whose reader has gone. Every case has one defined result, compared byte for byte.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "tests/lib/bytes.h"
@@ -17,179 +14,6 @@
 #include "tests/lib/run.h"
 
 namespace {
-
-const std::string SPLIT = "split long line\r\n";
-const std::string INCOMPLETE = "can't load complete file\r\n";
-const std::string CANT_OPEN = "can't open file\r\n";
-const std::string FAILED = "show() failed\r\n";
-// How long a case may take before it counts as hanging.
-constexpr int PATIENCE_MS = 20000;
-
-// A text byte as the page shows it: control bytes other than tab, and 0x7F, as "?".
-char shown(char byte)
-{
-    unsigned char b = static_cast<unsigned char>(byte);
-    return (b < 0x20 && b != '\t') || b == 0x7F ? '?' : byte;
-}
-
-// The screen cleared and the first page of the lines drawn, cursor back at the top-left.
-std::string first_page(const std::vector<std::string>& lines)
-{
-    std::string bytes = CUP(0, 0) + ED + CUP(0, 0);
-    for (size_t row = 0; row < 25; row++) {
-        bytes += (row ? NL : "") + EL;
-        if (row == lines.size())
-            return bytes + FAILED + CUP(0, 0);
-        for (char byte : lines[row].substr(0, 80))
-            bytes += shown(byte);
-    }
-    return bytes + CUP(0, 0);
-}
-
-// Where lumo's standard output goes.
-enum class Output { file, closed, reader_gone, reader_leaves };
-
-// How lumo is started. Keys come through a pipe in one write once lumo waits for keys;
-// the tail follows them in the same write and must be left unread after a Ctrl-C.
-struct Launch {
-    std::vector<std::string> args{};
-    std::string keys{};
-    std::string tail{};
-    bool end_keys = false;  // close the keys' pipe after writing: the end of key input
-    Output output = Output::file;
-    std::string folder{};    // lumo's working folder; empty for the test's own
-    bool as_nobody = false;  // drop root's rights, so that file modes count
-    size_t ready_bytes = 0;  // output that shows lumo waiting for keys; read counted then
-};
-
-struct Result {
-    std::string output;
-    int status = -1;       // exit status, 128 + signal, or -1 when it hung and was killed
-    std::string unread;    // what lumo left of its key input
-    long file_reads = -1;  // bytes lumo had read when it waited for keys (rchar), -1 unmeasured
-};
-
-// The bytes lumo has read through read calls so far, from /proc; -1 when unknown.
-long bytes_read_by(pid_t pid)
-{
-    std::string io = read_file("/proc/" + std::to_string(pid) + "/io");
-    size_t at = io.find("rchar: ");
-    return at == std::string::npos ? -1 : std::stol(io.substr(at + 7));
-}
-
-// Waits for the child within the patience; its status as Result counts it.
-int wait_status(pid_t child)
-{
-    int wstatus = 0;
-    for (int waited = 0; waited < PATIENCE_MS; waited += 5) {
-        if (waitpid(child, &wstatus, WNOHANG) == child)
-            return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        usleep(5000);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, &wstatus, 0);
-    return -1;
-}
-
-// Polls until the file holds at least n bytes, or the patience is spent.
-void wait_for_size(const std::string& path, size_t n)
-{
-    struct stat st = {};
-    for (int waited = 0; waited < PATIENCE_MS; waited += 5) {
-        if (stat(path.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) >= n)
-            return;
-        usleep(5000);
-    }
-}
-
-// The child's side: standard input and output as the launch says, then lumo.
-[[noreturn]] void become_lumo(const Launch& launch, int keys_in, int out,
-                              const std::string& program)
-{
-    dup2(keys_in, 0);
-    if (launch.output == Output::closed)
-        close(1);
-    else
-        dup2(out, 1);
-    for (int fd = 3; fd < 1024; fd++)  // the test's own ends of the pipes must not stay open
-        close(fd);
-    if (!launch.folder.empty() && chdir(launch.folder.c_str()) != 0)
-        _exit(126);
-    if (launch.as_nobody &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-        _exit(126);
-    exec_lumo(program, launch.args);
-}
-
-// Reads from fd until n bytes have come or it ends.
-std::string read_bytes(int fd, size_t n)
-{
-    std::string got;
-    char buffer[4096];
-    while (got.size() < n) {
-        ssize_t count = read(fd, buffer, std::min(sizeof buffer, n - got.size()));
-        if (count <= 0)
-            break;
-        got.append(buffer, static_cast<size_t>(count));
-    }
-    return got;
-}
-
-// Runs lumo as the launch says and gathers what it wrote, its status and its unread keys.
-Result run(const Launch& launch)
-{
-    std::string program = lumo_path();
-    std::string work = temp_folder();  // for the output file
-    std::string out_path = work + "/out";
-    int keys_pipe[2], out_pipe[2] = {-1, -1};
-    if (pipe(keys_pipe) != 0 || (launch.output != Output::file && pipe(out_pipe) != 0))
-        throw std::runtime_error("pipe failed");
-    int out = launch.output == Output::file
-                  ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                  : out_pipe[1];
-    if (launch.output == Output::reader_gone)
-        close(out_pipe[0]);
-    pid_t child = fork();
-    if (child == 0)
-        become_lumo(launch, keys_pipe[0], out, program);
-    close(out);
-    Result result;
-    if (launch.output == Output::reader_leaves) {
-        result.output = read_bytes(out_pipe[0], launch.ready_bytes);
-        close(out_pipe[0]);
-    } else if (launch.output == Output::file && launch.ready_bytes) {
-        wait_for_size(out_path, launch.ready_bytes);
-        result.file_reads = bytes_read_by(child);
-    }
-    // The keys go in one write, from a thread, since the pipe holds less than a burst.
-    std::string keys = launch.keys + launch.tail;
-    std::atomic<bool> written{false};
-    std::thread typist([&] {
-        ssize_t done = write(keys_pipe[1], keys.data(), keys.size());
-        (void)done;  // a short count shows in the unread keys
-        if (launch.end_keys)
-            close(keys_pipe[1]);
-        written = true;
-    });
-    result.status = wait_status(child);
-    fcntl(keys_pipe[0], F_SETFL, O_NONBLOCK);
-    char buffer[4096];
-    for (;;) {  // what is left, read until the typist is done and the pipe is empty
-        ssize_t count = read(keys_pipe[0], buffer, sizeof buffer);
-        if (count > 0)
-            result.unread.append(buffer, static_cast<size_t>(count));
-        else if (written)
-            break;
-    }
-    typist.join();
-    close(keys_pipe[0]);
-    if (!launch.end_keys)
-        close(keys_pipe[1]);
-    if (launch.output == Output::file)
-        result.output = read_file(out_path);
-    remove_folder(work);
-    return result;
-}
 
 // The viewed file of a case.
 struct FileSpec {
@@ -226,10 +50,52 @@ struct BadCase {
     FileSpec file;
     Launch launch;
     std::string output;
-    int status;
-    std::string unread;
+    int status = 0;
+    std::string unread{};
     bool in_folder = false;  // run lumo in the case's folder, the argument relative to it
+
+    // The same case with keys after the Ctrl-C, which lumo must leave unread.
+    BadCase leaving(const std::string& tail) const
+    {
+        BadCase c = *this;
+        c.launch.tail = c.unread = tail;
+        c.launch.end_keys = false;
+        return c;
+    }
+    // The same case with lumo's output sent elsewhere; ready is the output read before the
+    // reader leaves.
+    BadCase writing_to(Output to, size_t ready = 0) const
+    {
+        BadCase c = *this;
+        c.launch.output = to;
+        c.launch.ready_bytes = ready;
+        return c;
+    }
+    // The same case run without root's rights, when the test has them.
+    BadCase as_nobody() const
+    {
+        BadCase c = *this;
+        c.launch.as_nobody = geteuid() == 0;
+        return c;
+    }
+    // The same case run from the file's own folder, naming the file as it is.
+    BadCase from_its_folder() const
+    {
+        BadCase c = *this;
+        c.in_folder = true;
+        return c;
+    }
 };
+
+// lumo views the file and is given the keys; it must write exactly the output and end with
+// status 0.
+BadCase viewing(const char* name, const FileSpec& file, const std::string& keys,
+                const std::string& output)
+{
+    Launch launch;
+    launch.keys = keys;
+    return {name, file, launch, output};
+}
 
 void PrintTo(const BadCase& c, std::ostream* os)
 {
@@ -273,12 +139,9 @@ BadCase all_keys()
             out += hex;
         }
     }
-    return {"allkeys",
-            plain(file_of(numbered(30))),
-            {{}, keys + "\x03", "rest", false},
-            first_page(numbered(30)) + out + "<03>",
-            0,
-            "rest"};
+    return viewing("allkeys", plain(file_of(numbered(30))), keys + "\x03",
+                   first_page(numbered(30)) + out + "<03>")
+        .leaving("rest");
 }
 
 // 100 KB of keys typed ahead in one write: all handled, in order.
@@ -286,12 +149,9 @@ BadCase burst()
 {
     std::string unit = "0123456789\x18\x17";
     size_t units = size_t{100} * 1024 / unit.size();
-    return {"burst",
-            plain(file_of(numbered(30))),
-            {{}, repeat(units, unit) + "\x03", "rest", false},
-            first_page(numbered(30)) + repeat(units, "0123456789" + CUD + CUU) + "<03>",
-            0,
-            "rest"};
+    return viewing("burst", plain(file_of(numbered(30))), repeat(units, unit) + "\x03",
+                   first_page(numbered(30)) + repeat(units, "0123456789" + CUD + CUU) + "<03>")
+        .leaving("rest");
 }
 
 const std::vector<BadCase>& bad_cases()
@@ -299,95 +159,44 @@ const std::vector<BadCase>& bad_cases()
     static const std::vector<BadCase> all = [] {
         std::vector<std::string> a126(25, std::string(126, 'a'));
         std::string every = bytes_from(0, 255), downward = bytes_from(255, 0);
-        std::vector<BadCase> list = {
-            {"newlines",
-             plain(std::string(40, '\n')),
-             {{}, "\x03"},
-             first_page(std::vector<std::string>(40)) + "<03>",
-             0,
-             ""},
-            {"longline",
-             plain(std::string(1 << 20, 'a') + "\n"),
-             {{}, "\x03"},
-             repeat(500, SPLIT) + INCOMPLETE + first_page(a126) + "<03>",
-             0,
-             ""},
-            {"devzero",
-             {FileSpec::device, "/dev/zero"},
-             {{}, "\x03"},
-             endless_nuls() + "<03>",
-             0,
-             ""},
+        std::string lines = file_of(numbered(30)), keys = "abc\x18\x04\x03";
+        return std::vector<BadCase>{
+            viewing("newlines", plain(std::string(40, '\n')), "\x03",
+                    first_page(std::vector<std::string>(40)) + "<03>"),
+            viewing("longline", plain(std::string(1 << 20, 'a') + "\n"), "\x03",
+                    repeat(500, SPLIT) + INCOMPLETE + first_page(a126) + "<03>"),
+            viewing("devzero", {FileSpec::device, "/dev/zero"}, "\x03", endless_nuls() + "<03>"),
             // 0x0D is dropped and 0x1A ends the file: the NUL empties the first line.
-            {"bytes",
-             plain(every),
-             {{}, "\x03"},
-             SPLIT + SPLIT + first_page({"", every.substr(11, 2) + every.substr(14, 12)}) + "<03>",
-             0,
-             ""},
-            {"bytesrev",
-             plain(downward),
-             {{}, "\x03"},
-             SPLIT + SPLIT + first_page({downward.substr(0, 126), downward.substr(126, 103)}) +
-                 "<03>",
-             0,
-             ""},
-            {"nuls",
-             plain(std::string(1000, '\0')),
-             {{}, "\x03"},
-             repeat(8, SPLIT) + first_page(std::vector<std::string>(8)) + "<03>",
-             0,
-             ""},
-            {"noperm",
-             {FileSpec::unreadable, "hidden\n"},
-             {{}, "\x03", "", false, Output::file, "", geteuid() == 0},
-             CANT_OPEN + first_page({}) + "<03>",
-             0,
-             ""},
+            viewing("bytes", plain(every), "\x03",
+                    SPLIT + SPLIT +
+                        first_page({"", shown(every.substr(11, 2) + every.substr(14, 12))}) +
+                        "<03>"),
+            viewing(
+                "bytesrev", plain(downward), "\x03",
+                SPLIT + SPLIT +
+                    first_page({shown(downward.substr(0, 126)), shown(downward.substr(126, 103))}) +
+                    "<03>"),
+            viewing("nuls", plain(std::string(1000, '\0')), "\x03",
+                    repeat(8, SPLIT) + first_page(std::vector<std::string>(8)) + "<03>"),
+            viewing("noperm", {FileSpec::unreadable, "hidden\n"}, "\x03",
+                    CANT_OPEN + first_page({}) + "<03>")
+                .as_nobody(),
             // The name is opened as it is, from the file's own folder, and never echoed.
-            {"oddname",
-             {FileSpec::odd_name, "seen\n"},
-             {{}, "\x03"},
-             first_page({"seen"}) + "<03>",
-             0,
-             "",
-             true},
+            viewing("oddname", {FileSpec::odd_name, "seen\n"}, "\x03",
+                    first_page({"seen"}) + "<03>")
+                .from_its_folder(),
             all_keys(),
             burst(),
-            {"endkeys",
-             plain(file_of(numbered(30))),
-             {{}, "ab\x1B", "", true},
-             first_page(numbered(30)) + "ab<1B>",
-             0,
-             ""},
+            viewing("endkeys", plain(lines), "ab\x1B", first_page(numbered(30)) + "ab<1B>"),
             // With nothing to write to, lumo still takes every key up to Ctrl-C and ends well.
-            {"closed",
-             plain(file_of(numbered(30))),
-             {{}, "abc\x18\x04\x03", "rest", false, Output::closed},
-             "",
-             0,
-             "rest"},
-            {"nopipe",
-             plain(file_of(numbered(30))),
-             {{}, "abc\x18\x04\x03", "rest", false, Output::reader_gone},
-             "",
-             0,
-             "rest"},
-            {"pipeleft",
-             plain(file_of(numbered(30))),
-             {{},
-              "abc\x18\x04\x03",
-              "rest",
-              false,
-              Output::reader_leaves,
-              "",
-              false,
-              first_page(numbered(30)).size()},
-             first_page(numbered(30)),
-             0,
-             "rest"},
+            viewing("closed", plain(lines), keys, "").leaving("rest").writing_to(Output::closed),
+            viewing("nopipe", plain(lines), keys, "")
+                .leaving("rest")
+                .writing_to(Output::reader_gone),
+            viewing("pipeleft", plain(lines), keys, first_page(numbered(30)))
+                .leaving("rest")
+                .writing_to(Output::reader_leaves, first_page(numbered(30)).size()),
         };
-        return list;
     }();
     return all;
 }
@@ -405,7 +214,7 @@ TEST_P(BadInput, HasItsOneDefinedResult)
     std::string path = c.in_folder ? folder + "/" + launch.args[0] : launch.args[0];
     bool own_file = path.compare(0, folder.size(), folder) == 0;
     std::string before = own_file ? read_file(path) : "";
-    Result result = run(launch);
+    Outcome result = run_lumo(launch);
     if (launch.as_nobody && result.status == 126)
         GTEST_SKIP() << "cannot give up root's rights here, so a file mode cannot keep root out";
     EXPECT_BYTES(c.output, result.output);
@@ -445,7 +254,7 @@ TEST(BadInputReads, StopAtTheFillLimitOfAHugeFile)
         launch.args = {path};
         launch.keys = "\x03";
         launch.ready_bytes = h.output.size();
-        Result result = run(launch);
+        Outcome result = run_lumo(launch);
         EXPECT_BYTES(h.output + "<03>", result.output);
         EXPECT_EQ(0, result.status) << h.name;
         std::cout << h.name << ": " << result.file_reads << " bytes read\n";
@@ -467,7 +276,7 @@ TEST(BadInputRandom, EndsAtTheFirstEndOfFileByte)
     Launch launch;
     launch.args = {"/dev/urandom"};
     launch.keys = "\x03";
-    Result result = run(launch);
+    Outcome result = run_lumo(launch);
     EXPECT_EQ(0, result.status);
     std::string out = result.output;
     size_t at = 0;

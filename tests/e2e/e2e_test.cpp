@@ -13,20 +13,6 @@ void PrintTo(const Case& c, std::ostream* os)
 
 namespace {
 
-// The command line of a case whose file is at path.
-std::vector<std::string> arguments(const Case& c, const std::string& folder,
-                                   const std::string& path)
-{
-    switch (c.args) {
-    case Args::file: return {path};
-    case Args::none: return {};
-    case Args::two_files: return {path, path};
-    case Args::missing_file: return {folder + "/no such file"};
-    case Args::directory: return {folder};
-    }
-    return {};
-}
-
 class EndToEnd : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EndToEnd, WritesExactlyTheExpectedBytes)
@@ -35,7 +21,8 @@ TEST_P(EndToEnd, WritesExactlyTheExpectedBytes)
     std::string folder = temp_folder();
     std::string path = folder + "/" + c.name + ".txt";
     write_file(path, c.file);
-    Outcome run = run_lumo(arguments(c, folder, path), c.keys);
+    Outcome run =
+        run_lumo(case_arguments(c.args, {path, folder + "/no such file", folder}), c.keys);
     EXPECT_BYTES(c.output, run.output);
     EXPECT_EQ(c.status, run.status);
     remove_folder(folder);

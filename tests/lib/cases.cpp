@@ -4,39 +4,28 @@
 #include "tests/lib/bytes.h"
 #include "text/text.h"
 
-// n lines of the form "line 7".
-std::vector<std::string> numbered(int n)
+std::vector<std::string> case_arguments(Args args, const CaseNames& names)
 {
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; i++)
-        lines.push_back("line " + std::to_string(i));
-    return lines;
+    switch (args) {
+    case Args::file: return {names.file};
+    case Args::none: return {};
+    case Args::two_files: return {names.file, names.file};
+    case Args::missing_file: return {names.missing};
+    case Args::directory: return {names.folder};
+    }
+    return {};
 }
 
-// The lines as a file, each ended by a newline.
-std::string file_of(const std::vector<std::string>& lines)
+std::string dos_name(const char* name)
 {
-    std::string file;
-    for (const auto& line : lines)
-        file += line + "\n";
-    return file;
-}
-
-// The piece n times over.
-std::string repeat(size_t n, const std::string& piece)
-{
-    std::string all;
-    all.reserve(n * piece.size());
-    for (size_t i = 0; i < n; i++)
-        all += piece;
-    return all;
+    std::string word = name;
+    for (char& ch : word)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+    return word;
 }
 
 namespace {
-
-const std::string USAGE = "usage: lumo filename\r\n";
-const std::string FAILED = "show() failed\r\n";
 
 // n lines of 125 columns (126 would bring an empty line after each), each starting with its number
 // and going on through the alphabet.
@@ -52,35 +41,11 @@ std::vector<std::string> wide(int n)
     return lines;
 }
 
-// The page drawn from line first and column scrx, up to where the text runs out; the
-// caller adds the cursor's return.
-std::string page(const std::vector<std::string>& lines, int first, int scrx)
-{
-    if (first > static_cast<int>(lines.size()))
-        return FAILED;
-    std::string bytes = CUP(0, 0);
-    for (int row = 0; row < 25; row++) {
-        bytes += (row ? NL : "") + EL;
-        if (first + row == static_cast<int>(lines.size()))
-            return bytes + FAILED;
-        const std::string& line = lines[static_cast<size_t>(first) + static_cast<size_t>(row)];
-        if (static_cast<int>(line.size()) > scrx)
-            bytes += line.substr(static_cast<size_t>(scrx), 80);
-    }
-    return bytes;
-}
-
-// The screen cleared and the first page drawn, cursor at the top-left.
-std::string start(const std::vector<std::string>& lines)
-{
-    return CUP(0, 0) + ED + page(lines, 0, 0) + CUP(0, 0);
-}
-
 Case scrolling_down_and_up()
 {
     auto lines = numbered(40);
     std::string keys = repeat(26, "\x18") + repeat(25, "\x17") + "\x03";
-    std::string out = start(lines) + repeat(24, CUD) + page(lines, 1, 0) + CUP(24, 0) +
+    std::string out = first_page(lines) + repeat(24, CUD) + page(lines, 1, 0) + CUP(24, 0) +
                       page(lines, 2, 0) + CUP(24, 0) + repeat(24, CUU) + page(lines, 1, 0) +
                       CUP(0, 0) + "<03>";
     return {"scroll", Args::file, file_of(lines), keys, out, 0, false};
@@ -90,7 +55,7 @@ Case scrolling_right_and_left()
 {
     auto lines = wide(30);
     std::string keys = repeat(79 + 49, "\x04") + repeat(80, "\x01") + "\x03";
-    std::string out = start(lines) + repeat(79, CUF);
+    std::string out = first_page(lines) + repeat(79, CUF);
     for (int scrx = 1; scrx <= 48; scrx++)
         out += page(lines, 0, scrx) + CUP(0, 79);
     out += repeat(79, CUB) + page(lines, 0, 47) + CUP(0, 0) + "<03>";
@@ -101,7 +66,7 @@ Case scrolling_past_the_end()
 {
     auto lines = numbered(10);
     std::string keys = repeat(24, "\x18") + "\x18\x18\x17\x03";
-    std::string out = start(lines) + repeat(24, CUD) + page(lines, 1, 0) + CUP(24, 0) +
+    std::string out = first_page(lines) + repeat(24, CUD) + page(lines, 1, 0) + CUP(24, 0) +
                       page(lines, 2, 0) + CUP(24, 0) + CUU + "<03>";
     return {"pastend", Args::file, file_of(lines), keys, out, 0, false};
 }
@@ -112,8 +77,7 @@ Case dos_text()
     std::vector<std::string> lines = {
         "first", "second", std::string(126, 'w'), std::string(126, 'w'), std::string(48, 'w'),
         "last"};
-    std::string split = "split long line\r\n";
-    return {"dostext", Args::file, file, "\x03", split + split + split + start(lines) + "<03>",
+    return {"dostext", Args::file, file, "\x03", SPLIT + SPLIT + SPLIT + first_page(lines) + "<03>",
             0,         false};
 }
 
@@ -122,7 +86,7 @@ Case control_bytes()
     std::string file = "title\x1B]0;owned\x07 bell\x7F\n\x1B[2J\x1B"
                        "c\t|\x80\xFF|\n";
     std::vector<std::string> lines = {"title?]0;owned? bell?", "?[2J?c\t|\x80\xFF|"};
-    return {"ctrlbyte", Args::file, file, "\x03", start(lines) + "<03>", 0, false};
+    return {"ctrlbyte", Args::file, file, "\x03", first_page(lines) + "<03>", 0, false};
 }
 
 // 7000 short lines: loading stops at the first line that leaves less than 1024 bytes free.
@@ -130,7 +94,7 @@ Case large_file(unsigned buffer_size)
 {
     std::string file = repeat(7000, "123456789\n");
     std::vector<std::string> lines((buffer_size - 1024) / 10 + 1, "123456789");
-    std::string out = "can't load complete file\r\n" + start(lines) + "<03>";
+    std::string out = INCOMPLETE + first_page(lines) + "<03>";
     return {"large", Args::file, file, "\x03", out, 0, true};
 }
 
@@ -144,8 +108,7 @@ Case long_line(unsigned buffer_size)
     std::vector<std::string> lines;
     for (size_t at = 0; lines.size() < (buffer_size - 1024) / 127 + 1; at += 126)
         lines.push_back(file.substr(at, 126));
-    std::string out = repeat(static_cast<int>(lines.size()), "split long line\r\n") +
-                      "can't load complete file\r\n" + start(lines) + "<03>";
+    std::string out = repeat(lines.size(), SPLIT) + INCOMPLETE + first_page(lines) + "<03>";
     return {"longline", Args::file, file, "\x03", out, 0, true};
 }
 
@@ -160,24 +123,22 @@ const std::vector<Case>& cases()
 {
     static const std::vector<Case> all = [] {
         auto lines = numbered(30);
-        std::string unopened =
-            "can't open file\r\n" + CUP(0, 0) + ED + CUP(0, 0) + EL + FAILED + CUP(0, 0) + "<03>";
+        std::string unopened = CANT_OPEN + first_page({}) + "<03>";
         std::vector<Case> list = {
-            {"first", Args::file, file_of(lines), "\x03", start(lines) + "<03>", 0, false},
+            {"first", Args::file, file_of(lines), "\x03", first_page(lines) + "<03>", 0, false},
             {"usage0", Args::none, "", "\x03", USAGE, 1, false},
             {"usage2", Args::two_files, "a\n", "\x03", USAGE, 1, false},
             {"missing", Args::missing_file, "", "\x03", unopened, 0, false},
             {"dir", Args::directory, "", "\x03", unopened, 0, false},
-            {"empty", Args::file, "", "\x03",
-             CUP(0, 0) + ED + CUP(0, 0) + EL + FAILED + CUP(0, 0) + "<03>", 0, false},
-            {"nokeys", Args::file, file_of(lines), "ab", start(lines) + "ab", 0, false},
+            {"empty", Args::file, "", "\x03", first_page({}) + "<03>", 0, false},
+            {"nokeys", Args::file, file_of(lines), "ab", first_page(lines) + "ab", 0, false},
             {"typed", Args::file, file_of(lines), std::string("Hi \x1B[A\t\r\x7F\xFF\0H\x03", 13),
-             start(lines) + "Hi <1B>[A<09><0D><7F><FF><00>H<03>", 0, false},
+             first_page(lines) + "Hi <1B>[A<09><0D><7F><FF><00>H<03>", 0, false},
             {"twocode", Args::file, file_of(lines),
              std::string("\0\x18\0\x03"
                          "a",
                          5),
-             start(lines) + "<00>" + CUD + "<00><03>", 0, false},
+             first_page(lines) + "<00>" + CUD + "<00><03>", 0, false},
             scrolling_down_and_up(),
             scrolling_right_and_left(),
             scrolling_past_the_end(),

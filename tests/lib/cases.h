@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/lib/pages.h"
+
 // How lumo is called: with the case's file, or wrongly.
 enum class Args { file, none, two_files, missing_file, directory };
 
@@ -19,12 +21,14 @@ struct Case {
     bool large;          // the file needs a buffer larger than a DOS program can have
 };
 
-// n lines of the form "line 7".
-std::vector<std::string> numbered(int n);
-// The lines as a file, each ended by a newline.
-std::string file_of(const std::vector<std::string>& lines);
-// The piece n times over.
-std::string repeat(size_t n, const std::string& piece);
+// What a test calls the case's file, a file that does not exist, and a folder.
+struct CaseNames {
+    std::string file, missing, folder;
+};
+// The arguments lumo is given for a case.
+std::vector<std::string> case_arguments(Args args, const CaseNames& names);
+// A case's name in capitals, as DOS shows it.
+std::string dos_name(const char* name);
 
 // All end-to-end cases, the large ones for the largest buffer.
 const std::vector<Case>& cases();

@@ -1,12 +1,17 @@
-// Running the built lumo: keys in from a file, every byte out captured, the exit status.
+// Running the built lumo in a child process: its files, keys, output and how it ended.
 #include "tests/lib/run.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 std::string temp_folder()
@@ -55,23 +60,134 @@ void exec_lumo(const std::string& program, const std::vector<std::string>& args)
     _exit(127);
 }
 
+int wait_child(pid_t child, int patience_ms, const std::function<void()>& meanwhile)
+{
+    int wstatus = 0;
+    for (int waited = 0; waited < patience_ms; waited += 5) {
+        if (waitpid(child, &wstatus, WNOHANG) == child)
+            return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        if (meanwhile)
+            meanwhile();
+        else
+            usleep(5000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &wstatus, 0);
+    return -1;
+}
+
+// The bytes lumo has read through read calls so far, from /proc; -1 when unknown.
+static long bytes_read_by(pid_t pid)
+{
+    std::string io = read_file("/proc/" + std::to_string(pid) + "/io");
+    size_t at = io.find("rchar: ");
+    return at == std::string::npos ? -1 : std::stol(io.substr(at + 7));
+}
+
+// Polls until the file holds at least n bytes, or the patience is spent.
+static void wait_for_size(const std::string& path, size_t n)
+{
+    struct stat st = {};
+    for (int waited = 0; waited < PATIENCE_MS; waited += 5) {
+        if (stat(path.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) >= n)
+            return;
+        usleep(5000);
+    }
+}
+
+// The child's side: standard input and output as the launch says, then lumo.
+[[noreturn]] static void become_lumo(const Launch& launch, int keys_in, int out,
+                                     const std::string& program)
+{
+    dup2(keys_in, 0);
+    if (launch.output == Output::closed)
+        close(1);
+    else
+        dup2(out, 1);
+    for (int fd = 3; fd < 1024; fd++)  // the test's own ends of the pipes must not stay open
+        close(fd);
+    if (!launch.folder.empty() && chdir(launch.folder.c_str()) != 0)
+        _exit(126);
+    if (launch.as_nobody &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(126);
+    exec_lumo(program, launch.args);
+}
+
+// Reads from fd until n bytes have come or it ends.
+static std::string read_bytes(int fd, size_t n)
+{
+    std::string got;
+    char buffer[4096];
+    while (got.size() < n) {
+        ssize_t count = read(fd, buffer, std::min(sizeof buffer, n - got.size()));
+        if (count <= 0)
+            break;
+        got.append(buffer, static_cast<size_t>(count));
+    }
+    return got;
+}
+
+// Runs lumo as the launch says and gathers what it wrote, its status and its unread keys.
+Outcome run_lumo(const Launch& launch)
+{
+    std::string program = lumo_path();
+    std::string work = temp_folder();  // for the output file
+    std::string out_path = work + "/out";
+    int keys_pipe[2], out_pipe[2] = {-1, -1};
+    if (pipe(keys_pipe) != 0 || (launch.output != Output::file && pipe(out_pipe) != 0))
+        throw std::runtime_error("pipe failed");
+    int out = launch.output == Output::file
+                  ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                  : out_pipe[1];
+    if (launch.output == Output::reader_gone)
+        close(out_pipe[0]);
+    pid_t child = fork();
+    if (child == 0)
+        become_lumo(launch, keys_pipe[0], out, program);
+    close(out);
+    Outcome result;
+    if (launch.output == Output::reader_leaves) {
+        result.output = read_bytes(out_pipe[0], launch.ready_bytes);
+        close(out_pipe[0]);
+    } else if (launch.output == Output::file && launch.ready_bytes) {
+        wait_for_size(out_path, launch.ready_bytes);
+        result.file_reads = bytes_read_by(child);
+    }
+    // The keys go in one write, from a thread, since the pipe holds less than a burst.
+    std::string keys = launch.keys + launch.tail;
+    std::atomic<bool> written{false};
+    std::thread typist([&] {
+        ssize_t done = write(keys_pipe[1], keys.data(), keys.size());
+        (void)done;  // a short count shows in the unread keys
+        if (launch.end_keys)
+            close(keys_pipe[1]);
+        written = true;
+    });
+    result.status = wait_child(child);
+    fcntl(keys_pipe[0], F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (;;) {  // what is left, read until the typist is done and the pipe is empty
+        ssize_t count = read(keys_pipe[0], buffer, sizeof buffer);
+        if (count > 0)
+            result.unread.append(buffer, static_cast<size_t>(count));
+        else if (written)
+            break;
+    }
+    typist.join();
+    close(keys_pipe[0]);
+    if (!launch.end_keys)
+        close(keys_pipe[1]);
+    if (launch.output == Output::file)
+        result.output = read_file(out_path);
+    remove_folder(work);
+    return result;
+}
+
 Outcome run_lumo(const std::vector<std::string>& args, const std::string& keys)
 {
-    std::string folder = temp_folder();
-    write_file(folder + "/keys", keys);
-    std::string program = lumo_path();
-    pid_t child = fork();
-    if (child == 0) {
-        int in = open((folder + "/keys").c_str(), O_RDONLY);
-        int out = open((folder + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0);
-        dup2(out, 1);
-        exec_lumo(program, args);
-    }
-    int wstatus = 0;
-    waitpid(child, &wstatus, 0);
-    std::string output = read_file(folder + "/out");
-    remove_folder(folder);
-    int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    return {output, status};
+    Launch launch;
+    launch.args = args;
+    launch.keys = keys;
+    return run_lumo(launch);
 }

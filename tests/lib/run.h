@@ -1,14 +1,11 @@
-// Running the built lumo: keys in from a file, every byte out captured, the exit status.
+// Running the built lumo in a child process: its files, keys, output and how it ended.
 #ifndef LUMO_TESTS_LIB_RUN_H
 #define LUMO_TESTS_LIB_RUN_H
 
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
-
-struct Outcome {
-    std::string output;
-    int status;  // the exit status, or 128 + the signal that ended it
-};
 
 // A fresh folder for one test's files.
 std::string temp_folder();
@@ -22,7 +19,41 @@ std::string read_file(const std::string& path);
 std::string lumo_path();
 // In a child process: becomes the program with the arguments (status 127 when it cannot).
 [[noreturn]] void exec_lumo(const std::string& program, const std::vector<std::string>& args);
-// Runs lumo with the arguments, the keys as its standard input, and waits for it.
+
+// How long a test waits for lumo to end before it counts as hanging.
+constexpr int PATIENCE_MS = 20000;
+// Waits for the child to end, calling meanwhile between looks: its exit status, or 128 + the
+// signal that ended it; -1 when it was still running after patience_ms (it is then killed).
+int wait_child(pid_t child, int patience_ms = PATIENCE_MS,
+               const std::function<void()>& meanwhile = nullptr);
+
+// Where lumo's standard output goes.
+enum class Output { file, closed, reader_gone, reader_leaves };
+
+// How lumo is started. Keys come through a pipe in one write; the tail follows them in the
+// same write and must be left unread after a Ctrl-C.
+struct Launch {
+    std::vector<std::string> args{};
+    std::string keys{};
+    std::string tail{};
+    bool end_keys = true;  // close the keys' pipe after writing: the end of key input
+    Output output = Output::file;
+    std::string folder{};    // lumo's working folder; empty for the test's own
+    bool as_nobody = false;  // drop root's rights, so that file modes count
+    size_t ready_bytes = 0;  // output that shows lumo waiting for keys; reads counted then
+};
+
+// What lumo did.
+struct Outcome {
+    std::string output;
+    int status = -1;       // exit status, 128 + signal, -1 when it hung and was killed
+    std::string unread;    // what lumo left of its key input
+    long file_reads = -1;  // bytes lumo had read when it waited for keys (rchar), -1 unmeasured
+};
+
+// Runs lumo as the launch says and gathers what it wrote, its status and its unread keys.
+Outcome run_lumo(const Launch& launch);
+// Runs lumo with the arguments, the keys as its whole standard input.
 Outcome run_lumo(const std::vector<std::string>& args, const std::string& keys);
 
 #endif

@@ -14,8 +14,8 @@
 
 #include "tests/lib/run.h"
 
-// How long the test waits for lumo before it counts as hanging.
-constexpr int PATIENCE_MS = 5000;
+// How long the test waits for lumo on the terminal before it counts as hanging.
+constexpr int TERMINAL_PATIENCE_MS = 5000;
 
 Terminal start_on_terminal(const std::vector<std::string>& args, const Placing& placing)
 {
@@ -79,7 +79,7 @@ static bool ends_with(const std::string& bytes, const std::string& end)
 
 bool read_until(Terminal& terminal, const std::string& wanted)
 {
-    for (int waited = 0; waited < PATIENCE_MS; waited += 10) {
+    for (int waited = 0; waited < TERMINAL_PATIENCE_MS; waited += 10) {
         if (ends_with(terminal.seen, wanted))
             return true;
         read_some(terminal, 10);
@@ -89,18 +89,10 @@ bool read_until(Terminal& terminal, const std::string& wanted)
 
 int wait_for_end(Terminal& terminal)
 {
-    int wstatus = 0;
-    for (int waited = 0; waited < PATIENCE_MS; waited += 10) {
-        read_some(terminal, 10);
-        if (waitpid(terminal.pid, &wstatus, WNOHANG) == terminal.pid) {
-            while (read_some(terminal, 0)) {
-            }
-            return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        }
+    int status = wait_child(terminal.pid, TERMINAL_PATIENCE_MS, [&] { read_some(terminal, 5); });
+    while (read_some(terminal, 0)) {
     }
-    kill(terminal.pid, SIGKILL);
-    waitpid(terminal.pid, &wstatus, 0);
-    return -1;
+    return status;
 }
 
 void close_terminal(Terminal& terminal)

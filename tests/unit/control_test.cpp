@@ -6,28 +6,24 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "tests/lib/bytes.h"
+#include "tests/lib/pages.h"
 #include "tests/unit/fake_console.h"
 #include "text/text.h"
 
 namespace {
 
-// A text of n lines "0", "1", ... in a buffer that outlives the test.
+// A text of n numbered lines in a buffer that outlives the test.
 void set_text(int n)
 {
     static std::string buffer;
-    buffer.clear();
-    for (int i = 0; i < n; i++)
-        buffer += std::to_string(i) + "\n";
+    buffer = file_of(numbered(n));
     text = buffer.data();
 }
 
-// The first page of the text from set_text(40) at the given view, cursor at (cy, cx).
+// The redraw of the text from set_text(40) from line first, cursor back at (cy, cx).
 std::string page_at(int first, int cy, int cx)
 {
-    std::string bytes = CUP(0, 0);
-    for (int i = 0; i < 25; i++)
-        bytes += (i ? NL : "") + EL + (first + i < 40 ? std::to_string(first + i) : "");
-    return bytes + CUP(cy, cx);
+    return page(numbered(40), first) + CUP(cy, cx);
 }
 
 struct View {
@@ -95,7 +91,7 @@ TEST(Movement, WalksToEveryEdgeAndScrollsAsFarAsTheViewGoes)
     fake::reset();
     set_text(40);
     // 24 presses of Ctrl-X reach the bottom row; the 25th shows lines 1 to 25.
-    std::vector<short> down(25, 24);
+    std::vector<short> down(25, CTRL_X);
     std::string expected;
     for (int i = 0; i < 24; i++)
         expected += CUD;
@@ -104,10 +100,10 @@ TEST(Movement, WalksToEveryEdgeAndScrollsAsFarAsTheViewGoes)
     // 79 presses of Ctrl-D reach column 79; 48 more scroll; the next does nothing.
     fake::reset();
     set_text(40);
-    run_keys(std::vector<short>(79 + 48, 4));
+    run_keys(std::vector<short>(79 + 48, CTRL_D));
     EXPECT_EQ((View{0, 79, 0, 48}), (View{cury, curx, scry, scrx}));
     fake::output.clear();
-    EXPECT_EQ("", run_keys({4}));
+    EXPECT_EQ("", run_keys({CTRL_D}));
 }
 
 TEST(Movement, ScrollsPastTheEndOfTheTextAndBack)
@@ -115,14 +111,11 @@ TEST(Movement, ScrollsPastTheEndOfTheTextAndBack)
     fake::reset();
     set_text(10);
     cury = 24;
-    std::string rows = CUP(0, 0);
-    for (int line = 1; line < 10; line++)
-        rows.append(EL).append(std::to_string(line)).append(NL);
-    EXPECT_BYTES(rows + EL + "show() failed" + NL + CUP(24, 0), run_keys({24}));
+    EXPECT_BYTES(page(numbered(10), 1) + CUP(24, 0), run_keys({CTRL_X}));
     EXPECT_EQ(1, scry);
     fake::output.clear();
     cury = 0;
-    run_keys({23});
+    run_keys({CTRL_W});
     EXPECT_EQ(0, scry);
 }
 
@@ -134,16 +127,16 @@ TEST(KeyLoop, ShowsEveryOtherKeyAndEndsAfterCtrlC)
         std::string bytes;
         short cury = 0;
     } cases[] = {
-        {"printable keys as themselves", {'a', ' ', '~', 3}, "a ~<03>"},
+        {"printable keys as themselves", {'a', ' ', '~', CTRL_C}, "a ~<03>"},
         {"control and upper codes as hex",
-         {27, 127, 255, 9, 13, 0, 3},
+         {27, 127, 255, 9, 13, 0, CTRL_C},
          "<1B><7F><FF><09><0D><00><03>"},
-        {"keys after Ctrl-C are not read", {3, 'a'}, "<03>"},
-        {"a two-code cursor key: 0 then its scan code", {0, 72, 3}, "<00>H<03>"},
-        {"a second code of 24 moves down", {0, 24, 3}, "<00>" + CUD + "<03>", 1},
-        {"a second code of 3 ends the loop", {0, 3, 'a'}, "<00><03>"},
+        {"keys after Ctrl-C are not read", {CTRL_C, 'a'}, "<03>"},
+        {"a two-code cursor key: 0 then its scan code", {0, 72, CTRL_C}, "<00>H<03>"},
+        {"a second code of 24 moves down", {0, CTRL_X, CTRL_C}, "<00>" + CUD + "<03>", 1},
+        {"a second code of 3 ends the loop", {0, CTRL_C, 'a'}, "<00><03>"},
         {"the end of key input ends the loop quietly", {'a', 'b'}, "ab"},
-        {"a redraw request draws the page", {KEY_REDRAW, 3}, page_at(0, 0, 0) + "<03>"},
+        {"a redraw request draws the page", {KEY_REDRAW, CTRL_C}, page_at(0, 0, 0) + "<03>"},
     };
     for (auto& c : cases) {
         fake::reset();
@@ -159,7 +152,7 @@ TEST(KeyLoop, MovesFromTheLogicalCursorNotTheEchoedOne)
     fake::reset();
     set_text(40);
     curx = 5;
-    EXPECT_BYTES("x" + CUB, run_keys({'x', 1}));
+    EXPECT_BYTES("x" + CUB, run_keys({'x', CTRL_A}));
     EXPECT_EQ(4, curx);
 }
 
@@ -168,7 +161,8 @@ TEST(KeyLoop, WritesEachKeysOutputInOneWrite)
     fake::reset();
     set_text(40);
     cury = 24;
-    run_keys({'a', 24, 27, 23, 3});  // an echo, a redraw, a code, a cursor move, Ctrl-C
+    run_keys(
+        {'a', CTRL_X, 27, CTRL_W, CTRL_C});  // an echo, a redraw, a code, a cursor move, Ctrl-C
     EXPECT_EQ(5, fake::writes);
 }
 

@@ -3,14 +3,11 @@
 
 #include "output/output.h"
 #include "tests/lib/bytes.h"
+#include "tests/lib/pages.h"
 #include "tests/unit/fake_console.h"
 #include "text/text.h"
 
 namespace {
-
-const std::string SPLIT = "split long line\r\n";
-const std::string INCOMPLETE = "can't load complete file\r\n";
-const std::string CANT_OPEN = "can't open file\r\n";
 
 // Loads the contents as the file "f" and returns the messages written.
 std::string load_contents(const std::string& contents)
@@ -19,14 +16,6 @@ std::string load_contents(const std::string& contents)
     load("f");
     out_flush();
     return fake::output;
-}
-
-std::string times(int n, const std::string& piece)
-{
-    std::string all;
-    for (int i = 0; i < n; i++)
-        all += piece;
-    return all;
 }
 
 struct LoadCase {
@@ -43,9 +32,9 @@ TEST(Load, ReadsDosTextInPiecesOfAtMost126Characters)
         {"empty file", "", "", ""},
         {"lines with newlines", "one\ntwo\n\n", "one\ntwo\n\n", ""},
         {"CR LF line ends become newlines", "one\r\ntwo\r\n", "one\ntwo\n", ""},
-        {"CR-only line ends: one long line in pieces", times(20, "xxxxxxxxx\r"),
+        {"CR-only line ends: one long line in pieces", repeat(20, "xxxxxxxxx\r"),
          x126 + "\n" + std::string(54, 'x') + "\n", SPLIT + SPLIT},
-        {"carriage returns do not count toward the 126", times(125, "x\r") + "\n",
+        {"carriage returns do not count toward the 126", repeat(125, "x\r") + "\n",
          std::string(125, 'x') + "\n", ""},
         {"0x1A inside a line ends the file there",
          "a\nb\x1A"
@@ -86,17 +75,17 @@ TEST(Load, StopsAtTheFillLimitAfterAWholePiece)
     // 70000 characters in lines of 10: loading stops at the first line that takes the text
     // past 64512 - 1024 = 63488 characters, and keeps that line.
     fake::reset();
-    std::string file = times(7000, "123456789\r\n");
+    std::string file = repeat(7000, "123456789\r\n");
     EXPECT_BYTES(INCOMPLETE, load_contents(file));
     EXPECT_EQ(TSIZE_MAX, tsize);
-    EXPECT_BYTES(times(6349, "123456789\n"), std::string(text));
+    EXPECT_BYTES(repeat(6349, "123456789\n"), std::string(text));
 
     // In a smaller buffer the limit moves with it; a long line's pieces still arrive whole.
     fake::reset();
     fake::alloc_limit = 4096;
-    EXPECT_BYTES(times(25, SPLIT) + INCOMPLETE, load_contents(std::string(5000, 'x')));
+    EXPECT_BYTES(repeat(25, SPLIT) + INCOMPLETE, load_contents(std::string(5000, 'x')));
     EXPECT_EQ(4096, tsize);
-    EXPECT_EQ(times(25, std::string(126, 'x') + "\n"), std::string(text));
+    EXPECT_EQ(repeat(25, std::string(126, 'x') + "\n"), std::string(text));
 }
 
 TEST(Load, SeeksTheBufferByDescendingSizes)

@@ -5,6 +5,7 @@
 #include "output/output.h"
 #include "screen/screen.h"
 #include "tests/lib/bytes.h"
+#include "tests/lib/pages.h"
 #include "tests/unit/fake_console.h"
 #include "text/text.h"
 
@@ -48,33 +49,6 @@ TEST(Hexputs, WritesUpperCaseCodeInAngleBrackets)
         EXPECT_EQ(c.bytes, written([&] { hexputs(c.code); })) << c.code;
 }
 
-// The text's lines, each ended by a newline.
-std::string lines(int count, const std::string& prefix = "line ")
-{
-    std::string all;
-    for (int i = 0; i < count; i++)
-        all += prefix + std::to_string(i) + "\n";
-    return all;
-}
-
-// The expected page: home, then each row erased and written, rows joined by newlines.
-std::string page(const std::vector<std::string>& rows)
-{
-    std::string bytes = CUP(0, 0);
-    for (size_t i = 0; i < rows.size(); i++)
-        bytes += (i ? NL : "") + EL + rows[i];
-    return bytes;
-}
-
-// The rows a page shows of lines made by lines(): from line first, count of them.
-std::vector<std::string> shown(int first, int count, const std::string& prefix = "line ")
-{
-    std::vector<std::string> rows;
-    for (int i = first; i < first + count; i++)
-        rows.push_back(prefix + std::to_string(i));
-    return rows;
-}
-
 struct ShowCase {
     const char* name;
     std::string text;
@@ -88,27 +62,24 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
     for (int i = 0; i < 130; i++)
         wide += static_cast<char>('a' + i % 26);
     ShowCase cases[] = {
-        {"exactly 25 lines: no newline after the last row", lines(25), 0, 0, 0, 0,
-         page(shown(0, 25)) + CUP(0, 0)},
-        {"more lines than rows: 25 rows only", lines(40), 0, 0, 0, 0,
-         page(shown(0, 25)) + CUP(0, 0)},
-        {"3 lines: row 3 erased and the failure written there", lines(3), 0, 0, 5, 7,
-         page({"line 0", "line 1", "line 2", ""}) + "show() failed" + NL + CUP(5, 7)},
+        {"exactly 25 lines: no newline after the last row", file_of(numbered(25)), 0, 0, 0, 0,
+         page(numbered(25)) + CUP(0, 0)},
+        {"more lines than rows: 25 rows only", file_of(numbered(40)), 0, 0, 0, 0,
+         page(numbered(25)) + CUP(0, 0)},
+        {"3 lines: row 3 erased and the failure written there", file_of(numbered(3)), 0, 0, 5, 7,
+         CUP(0, 0) + EL + "line 0" + NL + EL + "line 1" + NL + EL + "line 2" + NL + EL + FAILED +
+             CUP(5, 7)},
         {"empty text: failure at the top-left", "", 0, 0, 0, 0,
-         page({""}) + "show() failed" + NL + CUP(0, 0)},
-        {"scry 10 of 40 lines", lines(40), 10, 0, 24, 3, page(shown(10, 25)) + CUP(24, 3)},
-        {"exactly scry + 24 lines: failure on the bottom row", lines(30), 6, 0, 24, 0,
-         page([] {
-             auto rows = shown(6, 24);
-             rows.push_back("");
-             return rows;
-         }()) +
-             "show() failed" + NL + CUP(24, 0)},
-        {"scry at the last line's end: nothing skipped past the text", lines(3), 3, 0, 24, 0,
-         page({""}) + "show() failed" + NL + CUP(24, 0)},
-        {"scry beyond the text: only the failure and the cursor", lines(3), 4, 0, 24, 0,
-         "show() failed" + NL + CUP(24, 0)},
-        {"scrx 48 shows text columns 48 to 127", wide + "\n" + lines(24), 0, 48, 0, 79,
+         CUP(0, 0) + EL + FAILED + CUP(0, 0)},
+        {"scry 10 of 40 lines", file_of(numbered(40)), 10, 0, 24, 3,
+         page(numbered(40), 10) + CUP(24, 3)},
+        {"exactly scry + 24 lines: failure on the bottom row", file_of(numbered(30)), 6, 0, 24, 0,
+         page(numbered(30), 6) + CUP(24, 0)},
+        {"scry at the last line's end: nothing skipped past the text", file_of(numbered(3)), 3, 0,
+         24, 0, CUP(0, 0) + EL + FAILED + CUP(24, 0)},
+        {"scry beyond the text: only the failure and the cursor", file_of(numbered(3)), 4, 0, 24, 0,
+         FAILED + CUP(24, 0)},
+        {"scrx 48 shows text columns 48 to 127", wide + "\n" + file_of(numbered(24)), 0, 48, 0, 79,
          page([&] {
              std::vector<std::string> rows(25);  // the short lines show nothing at column 48
              rows[0] = wide.substr(48, 80);
@@ -116,15 +87,15 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
          }()) +
              CUP(0, 79)},
         {"a line of exactly 80 columns is followed straight by its newline",
-         std::string(80, 'x') + "\n" + lines(24), 0, 0, 0, 0,
+         std::string(80, 'x') + "\n" + file_of(numbered(24)), 0, 0, 0, 0,
          page([] {
-             auto rows = shown(0, 24);
+             auto rows = numbered(24);
              rows.insert(rows.begin(), std::string(80, 'x'));
              return rows;
          }()) +
              CUP(0, 0)},
         {"a line shorter than scrx is still erased",
-         "ab\n" + std::string(30, 'y') + "\n" + lines(23), 0, 20, 0, 0,
+         "ab\n" + std::string(30, 'y') + "\n" + file_of(numbered(23)), 0, 20, 0, 0,
          page([] {
              std::vector<std::string> rows(25);
              rows[1] = std::string(10, 'y');
@@ -132,9 +103,9 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
          }()) +
              CUP(0, 0)},
         {"control bytes as ?, tab and high bytes as they are",
-         std::string("a\033[31mb\tc\x7f\x01\x1f\x80\xff\n") + lines(24), 0, 0, 0, 0,
+         std::string("a\033[31mb\tc\x7f\x01\x1f\x80\xff\n") + file_of(numbered(24)), 0, 0, 0, 0,
          page([] {
-             auto rows = shown(0, 24);
+             auto rows = numbered(24);
              rows.insert(rows.begin(), std::string("a?[31mb\tc???\x80\xff"));
              return rows;
          }()) +

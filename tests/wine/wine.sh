@@ -63,15 +63,9 @@ cases() {
   need wine
   rm -rf "$cases" && mkdir -p "$cases/FOLDER"
   "$case_files" "$cases" || { echo "FAILED: case_files"; exit 1; }
-  local failures=0 name args status large argv got
-  while read -r name args status large; do
-    case $args in
-      file) argv=("$name.TXT") ;;
-      none) argv=() ;;
-      two) argv=("$name.TXT" "$name.TXT") ;;
-      missing) argv=("no such file.txt") ;;
-      dir) argv=(FOLDER) ;;
-    esac
+  local failures=0 name status large argv got
+  while read -r name status large; do
+    mapfile -t argv <"$cases/$name.ARG"
     (cd "$cases" && timeout 60 wine "$exe" "${argv[@]}" <"$name.KEY" >"$name.OUT" 2>"$name.ERR")
     got=$?
     if "$same_bytes" "$cases/$name.EXP" "$cases/$name.OUT" >"$cases/$name.DIF" && [ "$got" -eq "$status" ]; then

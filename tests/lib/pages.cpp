@@ -1,0 +1,66 @@
+// lumo's expected output built from a text's lines: its messages and the pages it draws.
+#include "tests/lib/pages.h"
+
+#include "tests/lib/bytes.h"
+
+const std::string USAGE = "usage: lumo filename\r\n", CANT_OPEN = "can't open file\r\n",
+                  SPLIT = "split long line\r\n", INCOMPLETE = "can't load complete file\r\n",
+                  FAILED = "show() failed\r\n";
+
+std::vector<std::string> numbered(int n, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+        lines.push_back(prefix + std::to_string(i));
+    return lines;
+}
+
+std::string file_of(const std::vector<std::string>& lines)
+{
+    std::string file;
+    for (const auto& line : lines)
+        file += line + "\n";
+    return file;
+}
+
+std::string repeat(size_t n, const std::string& piece)
+{
+    std::string all;
+    all.reserve(n * piece.size());
+    for (size_t i = 0; i < n; i++)
+        all += piece;
+    return all;
+}
+
+std::string shown(const std::string& line)
+{
+    std::string seen = line;
+    for (char& byte : seen) {
+        unsigned char b = static_cast<unsigned char>(byte);
+        if ((b < 0x20 && b != '\t') || b == 0x7F)
+            byte = '?';
+    }
+    return seen;
+}
+
+std::string page(const std::vector<std::string>& lines, int first, int scrx)
+{
+    if (first > static_cast<int>(lines.size()))
+        return FAILED;
+    std::string bytes = CUP(0, 0);
+    for (int row = 0; row < 25; row++) {
+        bytes += (row ? NL : "") + EL;
+        if (first + row == static_cast<int>(lines.size()))
+            return bytes + FAILED;
+        const std::string& line = lines[static_cast<size_t>(first) + static_cast<size_t>(row)];
+        if (static_cast<int>(line.size()) > scrx)
+            bytes += line.substr(static_cast<size_t>(scrx), 80);
+    }
+    return bytes;
+}
+
+std::string first_page(const std::vector<std::string>& lines)
+{
+    return CUP(0, 0) + ED + page(lines) + CUP(0, 0);
+}
