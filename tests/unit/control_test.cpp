@@ -71,10 +71,10 @@ TEST(Movement, MovesTheCursorOrScrollsAtTheEdge)
         out_flush();
         View after = {cury, curx, scry, scrx};
         EXPECT_EQ(c.after, after) << c.name;
-        if (c.bytes == "page")
-            EXPECT_EQ(CUP(0, 0), fake::output.substr(0, 8)) << c.name;  // the page is drawn
-        else
-            EXPECT_BYTES(c.bytes, fake::output) << c.name;
+        std::string expected = c.bytes == "page" ? page(numbered(40), c.after.scry, c.after.scrx) +
+                                                       CUP(c.after.cury, c.after.curx)
+                                                 : c.bytes;
+        EXPECT_BYTES(expected, fake::output) << c.name;
     }
 }
 
