@@ -23,8 +23,7 @@ static void handle(short key)
     }
 }
 
-// Reads keys and acts on them until Ctrl-C or the end of key input. Each key's output
-// is written whole before the next key is awaited.
+// Each key's output is written whole before the next key is awaited.
 void keyloop()
 {
     do {

@@ -7,7 +7,6 @@
 static char outbuf[4096];
 static unsigned outlen;
 
-// Writes everything gathered so far to standard output.
 void out_flush()
 {
     if (outlen == 0)
@@ -24,7 +23,6 @@ static void out_raw(char byte)
     outbuf[outlen++] = byte;
 }
 
-// Adds one byte to the output; a newline goes out as carriage return and line feed.
 void out_byte(char byte)
 {
     if (byte == '\n')
@@ -32,7 +30,7 @@ void out_byte(char byte)
     out_raw(byte);
 }
 
-// Adds n bytes that hold no newline, as they are: a row of the page in one call.
+// A row of the page comes in one call; a block larger than the buffer goes out at once.
 void out_bytes(const char* bytes, unsigned n)
 {
     if (outlen + n > sizeof outbuf)
@@ -47,7 +45,6 @@ void out_bytes(const char* bytes, unsigned n)
     outlen += n;
 }
 
-// Adds a NUL-ended string to the output.
 void out_text(const char* string)
 {
     while (*string)

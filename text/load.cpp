@@ -132,8 +132,8 @@ static void fill(int file)
     }
 }
 
-// Loads the named file into the text buffer, writing the load messages. Ends the
-// process with status 1, silently, when no buffer can be had.
+// The file is opened before the buffer is sought: with no memory, a missing file ends lumo
+// silently too.
 void load(const char* name)
 {
     int file = file_open(name);
