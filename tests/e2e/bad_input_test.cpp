@@ -169,13 +169,13 @@ const std::vector<BadCase>& bad_cases()
             // 0x0D is dropped and 0x1A ends the file: the NUL empties the first line.
             viewing("bytes", plain(every), "\x03",
                     SPLIT + SPLIT +
-                        first_page({"", shown(every.substr(11, 2) + every.substr(14, 12))}) +
+                        first_page({"", as_shown(every.substr(11, 2) + every.substr(14, 12))}) +
                         "<03>"),
-            viewing(
-                "bytesrev", plain(downward), "\x03",
-                SPLIT + SPLIT +
-                    first_page({shown(downward.substr(0, 126)), shown(downward.substr(126, 103))}) +
-                    "<03>"),
+            viewing("bytesrev", plain(downward), "\x03",
+                    SPLIT + SPLIT +
+                        first_page({as_shown(downward.substr(0, 126)),
+                                    as_shown(downward.substr(126, 103))}) +
+                        "<03>"),
             viewing("nuls", plain(std::string(1000, '\0')), "\x03",
                     repeat(8, SPLIT) + first_page(std::vector<std::string>(8)) + "<03>"),
             viewing("noperm", {FileSpec::unreadable, "hidden\n"}, "\x03",

@@ -45,9 +45,9 @@ Case scrolling_down_and_up()
 {
     auto lines = numbered(40);
     std::string keys = repeat(26, "\x18") + repeat(25, "\x17") + "\x03";
-    std::string out = first_page(lines) + repeat(24, CUD) + page(lines, 1, 0) + CUP(24, 0) +
-                      page(lines, 2, 0) + CUP(24, 0) + repeat(24, CUU) + page(lines, 1, 0) +
-                      CUP(0, 0) + "<03>";
+    std::string out = first_page(lines) + repeat(24, CUD) + drawn_page(lines, 1, 0) + CUP(24, 0) +
+                      drawn_page(lines, 2, 0) + CUP(24, 0) + repeat(24, CUU) +
+                      drawn_page(lines, 1, 0) + CUP(0, 0) + "<03>";
     return {"scroll", Args::file, file_of(lines), keys, out, 0, false};
 }
 
@@ -57,8 +57,8 @@ Case scrolling_right_and_left()
     std::string keys = repeat(79 + 49, "\x04") + repeat(80, "\x01") + "\x03";
     std::string out = first_page(lines) + repeat(79, CUF);
     for (int scrx = 1; scrx <= 48; scrx++)
-        out += page(lines, 0, scrx) + CUP(0, 79);
-    out += repeat(79, CUB) + page(lines, 0, 47) + CUP(0, 0) + "<03>";
+        out += drawn_page(lines, 0, scrx) + CUP(0, 79);
+    out += repeat(79, CUB) + drawn_page(lines, 0, 47) + CUP(0, 0) + "<03>";
     return {"right", Args::file, file_of(lines), keys, out, 0, false};
 }
 
@@ -66,8 +66,8 @@ Case scrolling_past_the_end()
 {
     auto lines = numbered(10);
     std::string keys = repeat(24, "\x18") + "\x18\x18\x17\x03";
-    std::string out = first_page(lines) + repeat(24, CUD) + page(lines, 1, 0) + CUP(24, 0) +
-                      page(lines, 2, 0) + CUP(24, 0) + CUU + "<03>";
+    std::string out = first_page(lines) + repeat(24, CUD) + drawn_page(lines, 1, 0) + CUP(24, 0) +
+                      drawn_page(lines, 2, 0) + CUP(24, 0) + CUU + "<03>";
     return {"pastend", Args::file, file_of(lines), keys, out, 0, false};
 }
 

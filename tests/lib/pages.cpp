@@ -33,7 +33,7 @@ std::string repeat(size_t n, const std::string& piece)
     return all;
 }
 
-std::string shown(const std::string& line)
+std::string as_shown(const std::string& line)
 {
     std::string seen = line;
     for (char& byte : seen) {
@@ -44,7 +44,7 @@ std::string shown(const std::string& line)
     return seen;
 }
 
-std::string page(const std::vector<std::string>& lines, int first, int scrx)
+std::string drawn_page(const std::vector<std::string>& lines, int first, int scrx)
 {
     if (first > static_cast<int>(lines.size()))
         return FAILED;
@@ -62,5 +62,5 @@ std::string page(const std::vector<std::string>& lines, int first, int scrx)
 
 std::string first_page(const std::vector<std::string>& lines)
 {
-    return CUP(0, 0) + ED + page(lines) + CUP(0, 0);
+    return CUP(0, 0) + ED + drawn_page(lines) + CUP(0, 0);
 }

@@ -15,12 +15,12 @@ std::string file_of(const std::vector<std::string>& lines);
 // The piece n times over.
 std::string repeat(size_t n, const std::string& piece);
 // A line as the page shows it: every control byte, and 0x7F, as "?".
-std::string shown(const std::string& line);
+std::string as_shown(const std::string& line);
 
 // The redraw from line first and column scrx of lines as the page shows them: home, each row
 // erased and written, up to where the text runs out ("show() failed" there). The caller adds
 // the cursor's return.
-std::string page(const std::vector<std::string>& lines, int first = 0, int scrx = 0);
+std::string drawn_page(const std::vector<std::string>& lines, int first = 0, int scrx = 0);
 // The screen cleared and the first page drawn, the cursor back at the top-left.
 std::string first_page(const std::vector<std::string>& lines);
 

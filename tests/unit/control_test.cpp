@@ -23,7 +23,7 @@ void set_text(int n)
 // The redraw of the text from set_text(40) from line first, cursor back at (cy, cx).
 std::string page_at(int first, int cy, int cx)
 {
-    return page(numbered(40), first) + CUP(cy, cx);
+    return drawn_page(numbered(40), first) + CUP(cy, cx);
 }
 
 struct View {
@@ -71,9 +71,10 @@ TEST(Movement, MovesTheCursorOrScrollsAtTheEdge)
         out_flush();
         View after = {cury, curx, scry, scrx};
         EXPECT_EQ(c.after, after) << c.name;
-        std::string expected = c.bytes == "page" ? page(numbered(40), c.after.scry, c.after.scrx) +
-                                                       CUP(c.after.cury, c.after.curx)
-                                                 : c.bytes;
+        std::string expected = c.bytes == "page"
+                                   ? drawn_page(numbered(40), c.after.scry, c.after.scrx) +
+                                         CUP(c.after.cury, c.after.curx)
+                                   : c.bytes;
         EXPECT_BYTES(expected, fake::output) << c.name;
     }
 }
@@ -111,7 +112,7 @@ TEST(Movement, ScrollsPastTheEndOfTheTextAndBack)
     fake::reset();
     set_text(10);
     cury = 24;
-    EXPECT_BYTES(page(numbered(10), 1) + CUP(24, 0), run_keys({CTRL_X}));
+    EXPECT_BYTES(drawn_page(numbered(10), 1) + CUP(24, 0), run_keys({CTRL_X}));
     EXPECT_EQ(1, scry);
     fake::output.clear();
     cury = 0;

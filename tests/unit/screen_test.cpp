@@ -63,24 +63,24 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
         wide += static_cast<char>('a' + i % 26);
     ShowCase cases[] = {
         {"exactly 25 lines: no newline after the last row", file_of(numbered(25)), 0, 0, 0, 0,
-         page(numbered(25)) + CUP(0, 0)},
+         drawn_page(numbered(25)) + CUP(0, 0)},
         {"more lines than rows: 25 rows only", file_of(numbered(40)), 0, 0, 0, 0,
-         page(numbered(25)) + CUP(0, 0)},
+         drawn_page(numbered(25)) + CUP(0, 0)},
         {"3 lines: row 3 erased and the failure written there", file_of(numbered(3)), 0, 0, 5, 7,
          CUP(0, 0) + EL + "line 0" + NL + EL + "line 1" + NL + EL + "line 2" + NL + EL + FAILED +
              CUP(5, 7)},
         {"empty text: failure at the top-left", "", 0, 0, 0, 0,
          CUP(0, 0) + EL + FAILED + CUP(0, 0)},
         {"scry 10 of 40 lines", file_of(numbered(40)), 10, 0, 24, 3,
-         page(numbered(40), 10) + CUP(24, 3)},
+         drawn_page(numbered(40), 10) + CUP(24, 3)},
         {"exactly scry + 24 lines: failure on the bottom row", file_of(numbered(30)), 6, 0, 24, 0,
-         page(numbered(30), 6) + CUP(24, 0)},
+         drawn_page(numbered(30), 6) + CUP(24, 0)},
         {"scry at the last line's end: nothing skipped past the text", file_of(numbered(3)), 3, 0,
          24, 0, CUP(0, 0) + EL + FAILED + CUP(24, 0)},
         {"scry beyond the text: only the failure and the cursor", file_of(numbered(3)), 4, 0, 24, 0,
          FAILED + CUP(24, 0)},
         {"scrx 48 shows text columns 48 to 127", wide + "\n" + file_of(numbered(24)), 0, 48, 0, 79,
-         page([&] {
+         drawn_page([&] {
              std::vector<std::string> rows(25);  // the short lines show nothing at column 48
              rows[0] = wide.substr(48, 80);
              return rows;
@@ -88,7 +88,7 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
              CUP(0, 79)},
         {"a line of exactly 80 columns is followed straight by its newline",
          std::string(80, 'x') + "\n" + file_of(numbered(24)), 0, 0, 0, 0,
-         page([] {
+         drawn_page([] {
              auto rows = numbered(24);
              rows.insert(rows.begin(), std::string(80, 'x'));
              return rows;
@@ -96,7 +96,7 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
              CUP(0, 0)},
         {"a line shorter than scrx is still erased",
          "ab\n" + std::string(30, 'y') + "\n" + file_of(numbered(23)), 0, 20, 0, 0,
-         page([] {
+         drawn_page([] {
              std::vector<std::string> rows(25);
              rows[1] = std::string(10, 'y');
              return rows;
@@ -104,7 +104,7 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
              CUP(0, 0)},
         {"control bytes as ?, tab and high bytes as they are",
          std::string("a\033[31mb\tc\x7f\x01\x1f\x80\xff\n") + file_of(numbered(24)), 0, 0, 0, 0,
-         page([] {
+         drawn_page([] {
              auto rows = numbered(24);
              rows.insert(rows.begin(), std::string("a?[31mb\tc???\x80\xff"));
              return rows;
