@@ -48,8 +48,7 @@ static void take_output()
         output_taken = 1;
 }
 
-// Puts the console modes back as they were found; harmless when called again, and safe from
-// the thread that Windows runs the control handler on.
+// Safe from the thread that Windows runs the control handler on: each mode is put back once.
 void console_end()
 {
     if (InterlockedExchange(&input_taken, 0))
@@ -66,7 +65,7 @@ static BOOL WINAPI on_control(DWORD)
     return FALSE;
 }
 
-// Prepares the console for the run: the control handler first, then keys and output.
+// The control handler comes first, so that the console is put back however lumo ends.
 void console_start()
 {
     SetConsoleCtrlHandler(on_control, TRUE);
@@ -74,7 +73,7 @@ void console_start()
     take_output();
 }
 
-// Writes all n bytes to standard output, finishing short writes; a failed write is ignored.
+// A write that takes less than asked is followed by the rest.
 void console_write(const char* bytes, unsigned n)
 {
     while (n > 0) {
@@ -140,7 +139,7 @@ static short input_byte()
     return code;
 }
 
-// Waits for the next key and returns its code 0..255, or KEY_END when input has ended.
+// Console keys are translated to the codes DOS gives; redirected input comes byte by byte.
 short read_key()
 {
     return input_is_console ? console_key() : input_byte();
@@ -159,9 +158,8 @@ static HANDLE file_handle(int file)
     return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(file));
 }
 
-// Opens the named file for reading, in binary; -1 when it cannot be opened or is a folder
-// (a folder opens only with backup semantics, which lumo does not ask for). Others may go on
-// writing or deleting the file: lumo reads it once.
+// In binary. A folder does not open: it needs backup semantics, which lumo does not ask for.
+// Others may go on writing or deleting the file: lumo reads it once.
 int file_open(const char* name)
 {
     HANDLE file =
@@ -170,7 +168,7 @@ int file_open(const char* name)
     return file == INVALID_HANDLE_VALUE ? -1 : file_number(file);
 }
 
-// Reads up to n bytes of the file; the count read, 0 at its end, -1 on a read error.
+// A pipe whose writer has gone reads as the file's end.
 int file_read(int file, char* bytes, unsigned n)
 {
     DWORD got = 0;
@@ -179,19 +177,17 @@ int file_read(int file, char* bytes, unsigned n)
     return static_cast<int>(got);
 }
 
-// Closes a file that file_open opened.
 void file_close(int file)
 {
     CloseHandle(file_handle(file));
 }
 
-// Allocates one block of size bytes for the whole run; nullptr when there is no room.
+// From the process's heap.
 char* memory_alloc(unsigned size)
 {
     return static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, size));
 }
 
-// Restores the console and ends the process with the given status.
 void process_exit(int status)
 {
     console_end();
