@@ -152,7 +152,6 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION text)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The dependencies come from the binary itself (dpkg-shlibdeps, from Debian's dpkg-dev).
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The dependencies are computed from the binary: see CPackOptions.cmake.
 endif()
 include(CPack)

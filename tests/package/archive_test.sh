@@ -45,6 +45,10 @@ lumo.exe"
 *) echo "usage: archive_test.sh dos|win SOURCE_DIR BUILD_DIR VERSION ..." >&2; exit 2 ;;
 esac
 
+if [ ! -f "$built" ]; then
+    echo "SKIPPED: $built was not built: the cross-build was skipped (the $kind tests' first step says why)"
+    exit 77
+fi
 [ -f "$archive" ] || { echo "FAILED: no archive $archive"; exit 1; }
 listed=$(cmake -E tar tf "$archive" | sort)
 if [ "$listed" != "$expected" ]; then

@@ -42,9 +42,9 @@ Priority: optional
 Maintainer: $maintainer
 Architecture: $(dpkg --print-architecture)" "$fields"
 
-# The dependencies are computed from the binary where dpkg-shlibdeps exists; every dynamic
-# build needs the C library (a sanitized one needs its runtimes too), a static one nothing.
-if command -v dpkg-shlibdeps >/dev/null; then
+# The dependencies are computed from the binary where dpkg-shlibdeps and file exist; every
+# dynamic build needs the C library (a sanitized one needs its runtimes too), a static one nothing.
+if command -v dpkg-shlibdeps >/dev/null && command -v file >/dev/null; then
     depends=$(dpkg-deb -f "$deb" Depends)
     case "$linking:$depends" in
     "dynamic:libc6 ("* | "dynamic:"*", libc6 ("* | "static:") ;;
