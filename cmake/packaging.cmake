@@ -139,6 +139,14 @@ else()
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
   install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+  # A static lumo is static on purpose (one file to copy to another machine): lintian is told.
+  if(LUMO_STATIC)
+    file(WRITE ${PROJECT_BINARY_DIR}/debian/lintian-overrides
+      "# Linked statically on purpose, with -DLUMO_STATIC=ON.\n"
+      "lumo: statically-linked-binary [usr/bin/lumo]\n")
+    install(FILES ${PROJECT_BINARY_DIR}/debian/lintian-overrides RENAME lumo
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT debian EXCLUDE_FROM_ALL)
+  endif()
   # Each generator packs its own components, into one package (see CPackOptions.cmake).
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackOptions.cmake)
   # The long description, in lines that dpkg shows as they are.

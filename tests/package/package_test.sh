@@ -53,6 +53,12 @@ if command -v dpkg-shlibdeps >/dev/null && command -v file >/dev/null; then
 fi
 
 files=$(dpkg-deb -c "$deb" | awk '{ print $NF, $1 }' | sort | awk '{ print $2, $1 }')
+# A static build tells lintian that it is static on purpose.
+overrides=""
+[ "$linking" = static ] && overrides="
+drwxr-xr-x ./usr/share/lintian/
+drwxr-xr-x ./usr/share/lintian/overrides/
+-rw-r--r-- ./usr/share/lintian/overrides/lumo"
 same "package contents" "drwxr-xr-x ./usr/
 drwxr-xr-x ./usr/bin/
 -rwxr-xr-x ./usr/bin/lumo
@@ -62,7 +68,7 @@ drwxr-xr-x ./usr/share/doc/lumo/
 -rw-r--r-- ./usr/share/doc/lumo/CHANGELOG.md
 -rw-r--r-- ./usr/share/doc/lumo/README.md
 -rw-r--r-- ./usr/share/doc/lumo/changelog.gz
--rw-r--r-- ./usr/share/doc/lumo/copyright
+-rw-r--r-- ./usr/share/doc/lumo/copyright$overrides
 drwxr-xr-x ./usr/share/man/
 drwxr-xr-x ./usr/share/man/man1/
 -rw-r--r-- ./usr/share/man/man1/lumo.1.gz" "$files"
