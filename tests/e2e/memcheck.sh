@@ -7,7 +7,13 @@
 if [ "$1" = tests ]; then
   shift
   command -v valgrind >/dev/null || { echo "valgrind is not installed: skipped"; exit 77; }
-  LUMO_REAL=$(realpath "$LUMO") LUMO=$(realpath "$0") exec "$@"
+  # lumo is run from a copy that any user may run: a test may run it as another user, who
+  # need not reach the build (a checkout in a folder that only its owner may enter).
+  copies=$(mktemp -d) && chmod 755 "$copies" && cp "$LUMO" "$copies/lumo" || exit 98
+  LUMO_REAL=$copies/lumo LUMO=$(realpath "$0") "$@"
+  status=$?
+  rm -rf "$copies"
+  exit "$status"
 fi
 log=$(mktemp) || exit 98
 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \

@@ -128,11 +128,22 @@ static std::string read_bytes(int fd, size_t n)
     return got;
 }
 
+// A copy of the program in the folder, which any user may enter: a user lumo runs as need not
+// reach the build (a checkout in a folder that only its owner may enter, such as root's home).
+static std::string copy_anyone_may_run(const std::string& program, const std::string& folder)
+{
+    std::string copy = folder + "/lumo";
+    write_file(copy, read_file(program));
+    if (chmod(folder.c_str(), 0755) != 0 || chmod(copy.c_str(), 0755) != 0)
+        throw std::runtime_error("cannot make " + copy + " runnable by anyone");
+    return copy;
+}
+
 // Runs lumo as the launch says and gathers what it wrote, its status and its unread keys.
 Outcome run_lumo(const Launch& launch)
 {
-    std::string program = lumo_path();
     std::string work = temp_folder();  // for the output file
+    std::string program = launch.as_nobody ? copy_anyone_may_run(lumo_path(), work) : lumo_path();
     std::string out_path = work + "/out";
     int keys_pipe[2], out_pipe[2] = {-1, -1};
     if (pipe(keys_pipe) != 0 || (launch.output != Output::file && pipe(out_pipe) != 0))

@@ -1,12 +1,12 @@
 #!/bin/sh
 # The Debian package as a user gets it: built with cpack, unpacked with dpkg -x into a
 # temporary root, its fields and files checked, and the installed lumo run on a file with
-# piped keys and on the end-to-end cases, every byte of the output compared. The tarball's
-# files are checked too.
-# Usage: package_test.sh BUILD_DIR E2E_TESTS VERSION MAINTAINER static|dynamic
+# piped keys and on the end-to-end cases, every byte of the output compared; lintian checks
+# it where it is installed. The tarball's files are checked too.
+# Usage: package_test.sh SOURCE_DIR BUILD_DIR E2E_TESTS VERSION MAINTAINER static|dynamic
 set -eu
 export LC_ALL=C  # one sort order everywhere
-build=$1 e2e_tests=$2 version=$3 maintainer=$4 linking=$5
+source=$1 build=$2 e2e_tests=$3 version=$4 maintainer=$5 linking=$6
 
 for tool in cpack dpkg-deb; do
     if ! command -v "$tool" >/dev/null; then
@@ -42,9 +42,9 @@ Priority: optional
 Maintainer: $maintainer
 Architecture: $(dpkg --print-architecture)" "$fields"
 
-# The dependencies are computed from the binary where dpkg-shlibdeps exists; every dynamic
-# build needs the C library (a sanitized one needs its runtimes too), a static one nothing.
-if command -v dpkg-shlibdeps >/dev/null; then
+# The dependencies are computed from the binary where dpkg-shlibdeps and file exist; every
+# dynamic build needs the C library (a sanitized one needs its runtimes too), a static one nothing.
+if command -v dpkg-shlibdeps >/dev/null && command -v file >/dev/null; then
     depends=$(dpkg-deb -f "$deb" Depends)
     case "$linking:$depends" in
     "dynamic:libc6 ("* | "dynamic:"*", libc6 ("* | "static:") ;;
@@ -53,6 +53,12 @@ if command -v dpkg-shlibdeps >/dev/null; then
 fi
 
 files=$(dpkg-deb -c "$deb" | awk '{ print $NF, $1 }' | sort | awk '{ print $2, $1 }')
+# A static build tells lintian that it is static on purpose.
+overrides=""
+[ "$linking" = static ] && overrides="
+drwxr-xr-x ./usr/share/lintian/
+drwxr-xr-x ./usr/share/lintian/overrides/
+-rw-r--r-- ./usr/share/lintian/overrides/lumo"
 same "package contents" "drwxr-xr-x ./usr/
 drwxr-xr-x ./usr/bin/
 -rwxr-xr-x ./usr/bin/lumo
@@ -61,13 +67,30 @@ drwxr-xr-x ./usr/share/doc/
 drwxr-xr-x ./usr/share/doc/lumo/
 -rw-r--r-- ./usr/share/doc/lumo/CHANGELOG.md
 -rw-r--r-- ./usr/share/doc/lumo/README.md
+-rw-r--r-- ./usr/share/doc/lumo/changelog.gz
+-rw-r--r-- ./usr/share/doc/lumo/copyright$overrides
 drwxr-xr-x ./usr/share/man/
 drwxr-xr-x ./usr/share/man/man1/
--rw-r--r-- ./usr/share/man/man1/lumo.1" "$files"
+-rw-r--r-- ./usr/share/man/man1/lumo.1.gz" "$files"
+
+# Debian's own checks, errors and warnings fatal.
+if command -v lintian >/dev/null; then
+    lintian --fail-on error,warning "$deb" || { echo "FAILED: lintian, above"; exit 1; }
+else
+    echo "lintian is not installed: the package is not checked by it (apt-get install lintian)"
+fi
 
 dpkg-deb -x "$deb" "$work/root"
-same "man page title line" ".TH LUMO 1 \"lumo $version\"" \
-    "$(sed -n 's/^\(\.TH LUMO 1\) [0-9-]* \("lumo [^"]*"\).*/\1 \2/p' "$work/root/usr/share/man/man1/lumo.1")"
+doc=$work/root/usr/share/doc/lumo
+# The version and the date of its heading in CHANGELOG.md: "## 1.0.0 (2026-12-22), ...".
+date=$(sed -n "s/^## $version (\([0-9-]*\)), .*/\1/p" "$source/CHANGELOG.md")
+same "man page title line" ".TH LUMO 1 $date \"lumo $version\" \"User Commands\"" \
+    "$(gzip -dc "$work/root/usr/share/man/man1/lumo.1.gz" | grep '^\.TH')"
+same "Debian changelog's first line" "lumo ($version) unstable; urgency=medium" \
+    "$(gzip -dc "$doc/changelog.gz" | head -n 1)"
+# The copyright file holds LICENSE's terms, each line indented, an empty one as " .".
+same "copyright file's licence" "$(sed -n '/^Copyright (c) /,$p' "$source/LICENSE" | sed '1,2d; s/^$/./; s/^/ /')" \
+    "$(sed -n '/^License: Expat$/,$p' "$doc/copyright" | sed '1,3d')"
 
 # One run by hand: a file, Ctrl-X and Ctrl-C piped in, every byte of the output compared.
 printf 'one\r\ntwo\n' >"$work/file.txt"
@@ -89,8 +112,9 @@ cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$work/out" >"$work/cpack.lo
 top="lumo-$version-$(uname -s)"
 same "tarball contents" "$top/bin/lumo
 $top/share/doc/lumo/CHANGELOG.md
+$top/share/doc/lumo/LICENSE
 $top/share/doc/lumo/README.md
-$top/share/man/man1/lumo.1" "$(tar tzf "$work/out/$top.tar.gz" | grep -v '/$' | sort)"
+$top/share/man/man1/lumo.1.gz" "$(tar tzf "$work/out/$top.tar.gz" | grep -v '/$' | sort)"
 
 # Every end-to-end case against the installed program.
 LUMO="$work/root/usr/bin/lumo" "$e2e_tests" --gtest_brief=1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # lumo.exe under wine, in the steps that CTest runs as a fixture around two tests:
-#   wine.sh start WORK SOURCE                 cross-builds lumo.exe, makes the prefix, starts
-#                                             the one wine server of the run
+#   wine.sh start WORK SOURCE                 cross-builds lumo.exe and its release archive,
+#                                             makes the prefix, starts the one wine server
 #   wine.sh cases WORK CASE_FILES SAME_BYTES  every end-to-end case with keys and output
 #                                             redirected, compared byte for byte, with the
 #                                             exit status, with the POSIX program's
@@ -40,7 +40,7 @@ start() {
   need wine wineserver x86_64-w64-mingw32-g++
   mkdir -p "$work" "$HOME"
   if ! { cmake -S "$source" -B "$work/build" --toolchain "$source/cmake/mingw-w64.cmake" &&
-         cmake --build "$work/build"; } >"$work/build.log" 2>&1; then
+         cmake --build "$work/build" --target package; } >"$work/build.log" 2>&1; then
     cat "$work/build.log"
     echo "FAILED: the cross-build"
     exit 1
