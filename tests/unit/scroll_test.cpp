@@ -101,8 +101,8 @@ TEST(Scroll, EveryRedrawDownAndUpAndPastTheEndIsThePageDrawnFromScratch)
 
     // Jumps of any length either way, as when the view is set directly.
     cury = 24, scrx = 0;
-    for (short to : {60, 3, 89, 90, 91, 120, 64, 65, 64, 0, 100, 1, 89}) {
-        scry = to;
+    for (int to : {60, 3, 89, 90, 91, 120, 64, 65, 64, 0, 100, 1, 89}) {
+        scry = static_cast<short>(to);
         fake::output.clear();
         show();
         out_flush();
@@ -126,8 +126,8 @@ TEST(Scroll, ANewTextIsDrawnFromItsOwnLines)
         show();
     load("second");
     out_flush();
-    for (short to : {50, 49, 51, 0}) {
-        scry = to;
+    for (int to : {50, 49, 51, 0}) {
+        scry = static_cast<short>(to);
         fake::output.clear();
         show();
         out_flush();
