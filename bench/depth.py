@@ -22,8 +22,10 @@ import re
 import shutil
 import statistics
 import subprocess
+import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # no __pycache__ left in bench/ by the import below
 from ptybench import ROWS, CTRL_C, CTRL_X, LINE_BYTES, write_file  # the same file of lines
 
 TICKS_PER_SECOND = 1193182 / 65536  # the BIOS clock: the timer chip's rate / 65536
