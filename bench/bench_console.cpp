@@ -13,14 +13,14 @@ namespace bench {
 std::string file;
 unsigned long long written;
 
-// A text of numbered lines of 64 bytes each, the newline included, about size bytes long.
+// A text of numbered lines of 45 bytes each, the newline included, about size bytes long.
 std::string numbered_lines(unsigned size)
 {
-    static const char filler[] = "the quick brown fox jumps over the lazy dog and runs far away";
+    static const char filler[] = "the quick brown fox jumps over the la";
     std::string lines;
     char row[80];
-    for (unsigned n = 1; lines.size() + 64 <= size; n++) {
-        std::snprintf(row, sizeof row, "%06u %.56s\n", n, filler);
+    for (unsigned n = 1; lines.size() + 45 <= size; n++) {
+        std::snprintf(row, sizeof row, "%06u %s\n", n, filler);
         lines += row;
     }
     return lines;

@@ -9,7 +9,7 @@ namespace bench {
 extern std::string file;            // what file_open opens, whatever the name
 extern unsigned long long written;  // bytes console_write was given
 
-// A text of numbered lines of 64 bytes each, the newline included, about size bytes long.
+// A text of numbered lines of 45 bytes each, the newline included, about size bytes long.
 std::string numbered_lines(unsigned size);
 
 }  // namespace bench

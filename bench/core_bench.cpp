@@ -50,17 +50,19 @@ static void show_first_page(benchmark::State& state)
 }
 BENCHMARK(show_first_page);
 
-// The last page of a full buffer: the walk from the start of the text to the deepest scry.
+// A one-line scroll at the deepest scry of a full buffer: the view moves between the last
+// page and the one above it, each redraw one line away from the one before.
 static void show_deepest(benchmark::State& state)
 {
     short lines = load_lines(bench::numbered_lines(2 * TSIZE_MAX));
     reset_view();
-    scry = static_cast<short>(lines - ROWS);
+    short deepest = static_cast<short>(lines - ROWS);
     for (auto _ : state) {
+        scry = scry == deepest ? static_cast<short>(deepest - 1) : deepest;
         show();
         out_flush();
     }
-    state.counters["scry"] = scry;
+    state.counters["scry"] = deepest;
 }
 BENCHMARK(show_deepest);
 

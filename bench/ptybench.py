@@ -1,13 +1,24 @@
 #!/usr/bin/env python3
-"""Runs lumo and the floor side by side, each in a fresh 80x25 pseudo-terminal (TERM=xterm)
-on the same generated file of numbered lines, interleaved round by round, and prints per
-viewer the median and spread over the rounds, and the ratio to the floor, of: the time from
-the start until the first page is on the screen (the median of a few starts per round); the
-round trip of a one-line scroll; the CPU time (user and system) per scroll key; the peak
-memory (VmHWM); and the read, write and other system calls per scroll key (strace, counted
-over the scrolling phase only).
+"""Runs lumo, the floor and the pagers people use side by side, each in a fresh 80x25
+pseudo-terminal (TERM=xterm) on the same generated file of numbered lines, interleaved round
+by round, and prints per viewer the median and spread over the rounds, and lumo's ratios to
+the others, of: the time from the start until the first page is on the screen (the median of
+a few starts per round); the round trip of a one-line scroll; the CPU time (user and system)
+per scroll key over the first keys of a run and over its last keys, deep in the text; the
+peak memory (VmHWM); and the read, write and other system calls per scroll key (strace,
+counted over the scrolling phase only).
 
-    bench/ptybench.py --viewer lumo=lumo:build/lumo --viewer floor=floor:build/bench/floor
+    bench/ptybench.py --viewer lumo=lumo:build/lumo --viewer floor=floor:build/bench/floor --pagers
+
+How each is driven, one line per scroll key:
+  lumo   the cursor first goes to the bottom row (24 Ctrl-X); then each Ctrl-X scrolls one
+         line and redraws the page; Ctrl-C ends it
+  floor  each key writes the next line below the page; Ctrl-C ends it
+  less   LESS="" (its defaults), LESSHISTFILE=- and HOME an empty folder, so no init or
+         history file; Ctrl-E scrolls one line; q ends it
+  more   MORE unset; Enter scrolls one line; q ends it
+  vim    vim -u NONE -i NONE -n -R (no vimrc, no viminfo, no swap file, read-only); Ctrl-E
+         scrolls one line; :q Enter ends it
 
 Every key is sent only after the answer to the one before is complete and a fixed pause
 has passed, the same for every viewer."""
@@ -26,14 +37,13 @@ import termios
 import time
 
 ROWS, COLUMNS = 25, 80
-CTRL_X, CTRL_C = b"\x18", b"\x03"
-LINE_BYTES = 64
+CTRL_X, CTRL_C, CTRL_E = b"\x18", b"\x03", b"\x05"
+LINE_BYTES = 45
 
 
 def numbered_line(n):
-    """Line n of the generated file without its newline, 63 bytes (the core bench's too)."""
-    filler = b"the quick brown fox jumps over the lazy dog and runs far away"
-    return b"%06d " % n + filler[:56]
+    """Line n of the generated file without its newline, 44 bytes (the core bench's too)."""
+    return b"%06d the quick brown fox jumps over the la" % n
 
 
 def write_file(path, size):
@@ -45,32 +55,56 @@ def write_file(path, size):
 
 
 class Kind:
-    """How a kind of viewer is driven: what ends its first page and its answer to a key."""
+    """How a kind of viewer is driven: its options and environment, what ends its first page,
+    the scroll key and what ends the answer to it, and the key that ends it. Each end is a
+    list of markers that arrive in that order."""
 
-    def __init__(self, prepare, page_end, scroll_end):
-        self.prepare = prepare        # keys and their answers before scrolling starts
-        self.page_end = page_end      # bytes that end the first page
-        self.scroll_end = scroll_end  # bytes that end the answer to scroll n (line n shown)
+    def __init__(self, page_end, bottom, scroll_key, scroll_end, quit_key, options=(),
+                 env=None, prepare=()):
+        self.page_end = page_end      # markers that end the first page
+        self.bottom = bottom          # the line on the bottom row when scrolling starts
+        self.scroll_key = scroll_key
+        self.scroll_end = scroll_end  # markers that end the answer to a scroll to line n
+        self.quit_key = quit_key
+        self.options = list(options)  # put before the file's name
+        self.env = env or {}
+        self.prepare = list(prepare)  # keys and their answers before scrolling starts
 
 
 KINDS = {
     # lumo: the cursor goes to the bottom row first; each scroll redraws the page and
     # sends the cursor back to the bottom row.
-    "lumo": Kind([(CTRL_X, b"\x1b[B")] * (ROWS - 1),
-                 numbered_line(ROWS) + b"\x1b[01;01H",
-                 lambda n: numbered_line(n) + b"\x1b[25;01H"),
+    "lumo": Kind([numbered_line(ROWS) + b"\x1b[01;01H"], ROWS, CTRL_X,
+                 lambda n: [numbered_line(n) + b"\x1b[25;01H"], CTRL_C,
+                 prepare=[(CTRL_X, [b"\x1b[B"])] * (ROWS - 1)),
     # the floor: each key writes the next line below the page.
-    "floor": Kind([], numbered_line(ROWS), numbered_line),
+    "floor": Kind([numbered_line(ROWS)], ROWS, CTRL_X, lambda n: [numbered_line(n)], CTRL_C),
+    # less: 24 lines and a prompt line; Ctrl-E writes the next line over the prompt and
+    # the prompt ":" below it.
+    "less": Kind([numbered_line(ROWS - 1) + b"\r\n\x1b[7m", b"\x1b[27m\x1b[K"], ROWS - 1, CTRL_E,
+                 lambda n: [numbered_line(n) + b"\r\n:\x1b[K"], b"q",
+                 env={"LESS": "", "LESSHISTFILE": "-"}),
+    # more: 24 lines and its "--More--(N%)" prompt, written again after each next line.
+    "more": Kind([numbered_line(ROWS - 1) + b"\r\n\x1b[7m--More--(", b"%)\x1b[27m"], ROWS - 1,
+                 b"\r", lambda n: [numbered_line(n) + b"\r\n\x1b[7m--More--(", b"%)\x1b[27m"],
+                 b"q"),
+    # vim: 24 lines and the command line; Ctrl-E scrolls the window up by one line, writes
+    # the new bottom line and shows the cursor again.
+    "vim": Kind([numbered_line(ROWS - 1) + b"\x1b[1;1H\x1b[?25h"], ROWS - 1, CTRL_E,
+                lambda n: [numbered_line(n), b"\x1b[?25h"], b":q\r",
+                options=["-u", "NONE", "-i", "NONE", "-n", "-R"]),
 }
 
 
 class Session:
     """One viewer in a fresh pseudo-terminal of 80x25."""
 
-    def __init__(self, argv):
+    def __init__(self, argv, kind, home):
         self.master, slave = os.openpty()
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        env = {"TERM": "xterm", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        env = {"TERM": "xterm", "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home}
+        env.update(kind.env)
+        self.quit_key = kind.quit_key
         actions = [(os.POSIX_SPAWN_OPEN, 0, os.ttyname(slave), os.O_RDWR, 0),
                    (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2)]
         self.start = time.perf_counter()
@@ -96,11 +130,17 @@ class Session:
             except OSError:
                 raise RuntimeError("the viewer ended before %r" % marker)
 
+    def wait_for_all(self, markers):
+        """Reads until each marker has arrived in turn; returns the time the last did."""
+        for marker in markers:
+            arrived = self.wait_for(marker)
+        return arrived
+
     def key(self, key, answer):
-        """Sends one key and returns the time until its answer is complete."""
+        """Sends one key and returns the time until its answer (markers) is complete."""
         sent = time.perf_counter()
         os.write(self.master, key)
-        return self.wait_for(answer) - sent
+        return self.wait_for_all(answer) - sent
 
     def cpu_ns(self):
         """CPU time (user and system) the viewer has used so far, in nanoseconds: the
@@ -119,8 +159,9 @@ class Session:
             return int(re.search(r"VmHWM:\s+(\d+)", status.read()).group(1))
 
     def quit(self):
-        """Sends Ctrl-C, reads what is left and waits for the end; returns the exit status."""
-        os.write(self.master, CTRL_C)
+        """Sends the key that ends the viewer, reads what is left and waits for the end;
+        returns the exit status."""
+        os.write(self.master, self.quit_key)
         while True:
             try:
                 if not os.read(self.master, 1 << 16):
@@ -132,37 +173,53 @@ class Session:
         return os.waitstatus_to_exitcode(status)
 
 
-def drive(argv, kind, scrolls, pause, measure=True):
-    """One run of a viewer: first page, cursor to the bottom, scrolls, Ctrl-C.
-    Returns the measurements of the run."""
-    session = Session(argv)
+def command(program, kind, path):
+    """The command line that runs a viewer of that kind on the file."""
+    return [program] + kind.options + [path]
+
+
+def drive(argv, kind, args, scrolls, measure=True):
+    """One run of a viewer: first page, preparing keys, scrolls one-line scrolls, the quit
+    key. Returns the measurements of the run and the wall-clock times of its first scroll
+    key and of its quit key."""
+    session = Session(argv, kind, args.home)
     try:
-        result = {"first page ms": (session.wait_for(kind.page_end) - session.start) * 1e3}
+        shown = session.wait_for_all(kind.page_end)
+        result = {"first page ms": (shown - session.start) * 1e3}
         for key, answer in kind.prepare:
-            time.sleep(pause)
+            time.sleep(args.pause)
             session.key(key, answer)
-        time.sleep(pause)
-        cpu_before = session.cpu_ns() if measure else 0
+        time.sleep(args.pause)
+        cpu = [session.cpu_ns() if measure else 0]
         trips = []
-        for n in range(ROWS + 1, ROWS + 1 + scrolls):
-            trips.append(session.key(CTRL_X, kind.scroll_end(n)))
-            time.sleep(pause)
+        first_key = time.time()
+        for n in range(1, scrolls + 1):
+            trips.append(session.key(kind.scroll_key, kind.scroll_end(kind.bottom + n)))
+            time.sleep(args.pause)
+            if measure and n in (args.top, args.deep_from):
+                cpu.append(session.cpu_ns())
         if measure:
-            result["scroll round trip us"] = statistics.median(trips) * 1e6
-            result["CPU per scroll key us"] = (session.cpu_ns() - cpu_before) / scrolls / 1e3
+            cpu.append(session.cpu_ns())
+            top_us = (cpu[1] - cpu[0]) / args.top / 1e3
+            deep_us = (cpu[3] - cpu[2]) / (scrolls - args.deep_from) / 1e3
+            result["scroll round trip us"] = statistics.median(trips[:args.top]) * 1e6
+            result["CPU per scroll key us"] = top_us
+            result["CPU per scroll key at depth us"] = deep_us
+            result["CPU at depth / CPU at top"] = deep_us / top_us
             result["peak memory kB"] = session.peak_kb()
+        quit_sent = time.time()
     finally:
         status = session.quit()
     if status != 0:
         raise RuntimeError("%s ended with status %d" % (argv[0], status))
-    return result
+    return result, first_key, quit_sent
 
 
-def first_page(argv, kind):
+def first_page(argv, kind, home):
     """One start of a viewer that ends at its first page; returns the time until it showed."""
-    session = Session(argv)
+    session = Session(argv, kind, home)
     try:
-        shown = session.wait_for(kind.page_end) - session.start
+        shown = session.wait_for_all(kind.page_end) - session.start
     finally:
         status = session.quit()
     if status != 0:
@@ -181,19 +238,21 @@ def can_trace():
         return os.waitstatus_to_exitcode(os.waitpid(child, 0)[1]) == 0
 
 
-def count_calls(argv, kind, scrolls, pause, folder):
-    """One run under strace: read and write calls per scroll key, over the scrolling
-    phase only (from the read of the first scroll key to the read of Ctrl-C)."""
+def count_calls(argv, kind, args, folder):
+    """One run under strace: read, write and other calls per scroll key, over the scrolling
+    phase only: the calls made from the sending of the first scroll key to the sending of
+    the quit key, by the time strace gives each. A viewer that waits for a key ends each
+    key's work in the read (or poll) that waits for the next, so each key counts once."""
     trace = os.path.join(folder, "trace")
     strace = shutil.which("strace")
-    drive([strace, "-qq", "-o", trace] + argv, kind, scrolls, pause, measure=False)
+    _, begin, end = drive([strace, "-qq", "-ttt", "-o", trace] + argv, kind, args, args.top,
+                          measure=False)
     with open(trace) as lines:
-        calls = [m.group(1) for m in (re.match(r"(\w+)\(", line) for line in lines) if m]
-    key_reads = [i for i, name in enumerate(calls) if name == "read"]
-    # the last reads are the keys': the scroll keys', then Ctrl-C's
-    first = key_reads[-(scrolls + 1)]
-    phase = collections.Counter(calls[first:key_reads[-1]])
+        calls = [m.group(2) for m in (re.match(r"([\d.]+) (\w+)\(", line) for line in lines)
+                 if m and begin <= float(m.group(1)) < end]
+    phase = collections.Counter(calls)
     other = sum(phase.values()) - phase["read"] - phase["write"]
+    scrolls = args.top
     return {"reads per key": phase["read"] / scrolls, "writes per key": phase["write"] / scrolls,
             "other calls per key": other / scrolls}
 
@@ -211,10 +270,10 @@ def measure(viewers, path, args):
         starts = {name: [] for name, _, _ in viewers}
         for _ in range(args.starts):
             for name, kind, program in viewers:
-                starts[name].append(first_page([program, path], kind))
+                starts[name].append(first_page(command(program, kind, path), kind, args.home))
                 time.sleep(args.pause)
         for name, kind, program in viewers:
-            measured = drive([program, path], kind, args.scrolls, args.pause)
+            measured, _, _ = drive(command(program, kind, path), kind, args, args.scrolls)
             measured["first page ms"] = statistics.median(starts[name] + [measured["first page ms"]])
             if round_number > 0:
                 for metric, value in measured.items():
@@ -225,7 +284,7 @@ def measure(viewers, path, args):
     with tempfile.TemporaryDirectory(prefix="lumo-trace-") as folder:
         for _ in range(args.strace_rounds):
             for name, kind, program in viewers:
-                counts = count_calls([program, path], kind, args.scrolls, args.pause, folder)
+                counts = count_calls(command(program, kind, path), kind, args, folder)
                 for metric, value in counts.items():
                     results[name][metric].append(value)
     return results
@@ -242,27 +301,76 @@ def machine():
     return "%s, %d processors, %s %s" % (model, os.cpu_count(), platform.system(), platform.release())
 
 
-def print_table(viewers, results, reference):
-    """The results as a Markdown table: median (min-max) and the ratio to the reference."""
-    print("| metric | " + " | ".join("%s | ratio" % name for name, _, _ in viewers) + " |")
-    print("|---|" + "---|---|" * len(viewers))
-    for metric in results[reference]:
-        base = statistics.median(results[reference][metric])
-        cells = []
-        for name, _, _ in viewers:
-            values = results[name][metric]
-            ratio = "%.2f" % (statistics.median(values) / base) if base else "-"
-            cells.append("%s | %s" % (spread(values), ratio))
+def median(results, name, metric):
+    """A viewer's median of a metric over the rounds."""
+    return statistics.median(results[name][metric])
+
+
+def print_table(viewers, results):
+    """Each viewer's figures as a Markdown table: median (min-max) over the rounds."""
+    print("| metric | " + " | ".join(name for name, _, _ in viewers) + " |")
+    print("|---|" + "---|" * len(viewers))
+    for metric in results[viewers[0][0]]:
+        cells = [spread(results[name][metric]) for name, _, _ in viewers]
         print("| %s | %s |" % (metric, " | ".join(cells)))
+
+
+def print_ratios(viewers, results):
+    """lumo's medians (each build's) as ratios to each other viewer's, as a Markdown table."""
+    ours = [name for name, kind, _ in viewers if kind is KINDS["lumo"]]
+    others = [name for name, kind, _ in viewers if kind is not KINDS["lumo"]]
+    pairs = [(a, b) for a in ours for b in others]
+    print("| metric | " + " | ".join("%s / %s" % pair for pair in pairs) + " |")
+    print("|---|" + "---|" * len(pairs))
+    for metric in results[viewers[0][0]]:
+        if metric == "CPU at depth / CPU at top":
+            continue  # already a ratio, in the table above
+        cells = []
+        for a, b in pairs:
+            base = median(results, b, metric)
+            cells.append("%.2f" % (median(results, a, metric) / base) if base else "-")
+        print("| %s | %s |" % (metric, " | ".join(cells)))
+
+
+def print_targets(viewers, results):
+    """Each lumo build against the targets, read from this run."""
+    names = {kind: name for name, kind, _ in reversed(viewers)}
+    less = names.get(KINDS["less"])
+    for name, kind, _ in viewers:
+        if kind is not KINDS["lumo"]:
+            continue
+        checks = []
+        if less:
+            for metric, most in (("first page ms", 0.6), ("CPU per scroll key us", 0.75),
+                                 ("peak memory kB", 0.6)):
+                ratio = median(results, name, metric) / median(results, less, metric)
+                checks.append("%s %.2fx less (at most %.2f: %s)"
+                              % (metric.rsplit(" ", 1)[0], ratio, most,
+                                 "met" if ratio <= most else "NOT MET"))
+        if "reads per key" in results[name]:
+            reads, writes = (median(results, name, m) for m in ("reads per key", "writes per key"))
+            checks.append("%.2f read and %.2f write per key (1 and at most 1: %s)"
+                          % (reads, writes, "met" if reads == 1 and writes <= 1 else "NOT MET"))
+        depth = median(results, name, "CPU at depth / CPU at top")
+        checks.append("CPU per key at depth %.2fx the first keys' (at most 1.20: %s)"
+                      % (depth, "met" if depth <= 1.2 else "NOT MET"))
+        print("%s: %s" % (name, "; ".join(checks)))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--viewer", action="append", required=True, metavar="NAME=KIND:PATH",
-                        help="a viewer to measure; KIND is lumo or floor; the first floor is "
-                             "the reference of the ratios")
-    parser.add_argument("--rounds", type=int, default=20)
-    parser.add_argument("--scrolls", type=int, default=100)
+                        help="a viewer to measure; KIND is one of " + ", ".join(KINDS))
+    parser.add_argument("--pagers", action="store_true",
+                        help="add less, more and vim from the PATH as viewers; a missing one "
+                             "is left out with a message")
+    parser.add_argument("--rounds", type=int, default=9)
+    parser.add_argument("--scrolls", type=int, default=1000, help="scroll keys in each run")
+    parser.add_argument("--top", type=int, default=100,
+                        help="the first keys, for the round trip, the CPU per key and the "
+                             "system calls")
+    parser.add_argument("--deep-from", type=int, default=900,
+                        help="the CPU per key at depth is taken over the keys after this one")
     parser.add_argument("--starts", type=int, default=4,
                         help="extra starts per viewer and round, for the first page")
     parser.add_argument("--pause", type=float, default=0.002, help="seconds between keys")
@@ -270,27 +378,46 @@ def main():
     parser.add_argument("--strace-rounds", type=int, default=3,
                         help="rounds under strace for the system call counts; 0 for none")
     args = parser.parse_args()
+    if not 0 < args.top <= args.deep_from < args.scrolls:
+        parser.error("need 0 < --top <= --deep-from < --scrolls")
 
     viewers = []
     for entry in args.viewer:
         name, _, rest = entry.partition("=")
         kind, _, path = rest.partition(":")
+        if kind not in KINDS:
+            parser.error("no kind of viewer %r" % kind)
         viewers.append((name, KINDS[kind], os.path.abspath(path)))
-    reference = next(name for name, kind, _ in viewers if kind is KINDS["floor"])
+    for pager in ("less", "more", "vim") if args.pagers else ():
+        found = shutil.which(pager)
+        if found:
+            viewers.append((pager, KINDS[pager], found))
+        else:
+            print("%s is not installed: left out of the run" % pager)
 
     with tempfile.TemporaryDirectory(prefix="lumo-bench-") as folder:
         path = os.path.join(folder, "numbered.txt")
         lines = write_file(path, args.size)
         if lines < ROWS + args.scrolls:
             parser.error("the file has too few lines for %d scrolls" % args.scrolls)
+        args.home = os.path.join(folder, "home")  # empty: no viewer finds an init file
+        os.mkdir(args.home)
         results = measure(viewers, path, args)
     print("%s" % machine())
     print("%d interleaved rounds, %d scroll keys each, a file of %d numbered lines (%d bytes), "
           "%.1f ms pause between keys" % (args.rounds, args.scrolls, lines, lines * LINE_BYTES,
                                           args.pause * 1e3))
-    print("median (min-max) over the rounds; ratio = median / %s's median" % reference)
+    print("median (min-max) over the rounds; the round trip, the CPU per key and the system "
+          "calls over keys 1-%d, the CPU at depth over keys %d-%d"
+          % (args.top, args.deep_from + 1, args.scrolls))
     print()
-    print_table(viewers, results, reference)
+    print_table(viewers, results)
+    print()
+    print("lumo's medians as ratios to the others' (lower is better):")
+    print()
+    print_ratios(viewers, results)
+    print()
+    print_targets(viewers, results)
 
 
 if __name__ == "__main__":

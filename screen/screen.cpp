@@ -68,15 +68,9 @@ static const char* draw_row(const char* ptr)
 // Either way the cursor ends at (cury, curx).
 void show()
 {
-    const char* ptr = text;
-    for (short y = scry; y != 0; ptr++) {
-        if (static_cast<unsigned char>(*ptr) > '\n')
-            continue;  // most bytes: neither a newline nor the end, passed with one test
-        if (*ptr == '\0')
-            goto failed;
-        if (*ptr == '\n')
-            y--;
-    }
+    const char* ptr = line_start(scry);
+    if (ptr == nullptr)
+        goto failed;
     setCursor(0, 0);
     for (short y = ROWS;;) {
         out_text(ERASE_LINE);

@@ -139,6 +139,7 @@ void load(const char* name)
     int file = file_open(name);
     allocate();
     text[0] = '\0';
+    forget_line_start();
     if (file < 0) {
         out_text("can't open file\n");
         return;

@@ -16,4 +16,12 @@ constexpr int LINE_MAX = 126;
 // process with status 1, silently, when no buffer can be had.
 void load(const char* name);
 
+// Where text line n starts, counting from 0, or nullptr when the text has fewer than n
+// lines ended by a newline. The place found is kept and the next call walks from it, so
+// finding a line next to the last one found costs one line, however deep in the text.
+const char* line_start(short n);
+// Forgets the place found last: load does, and so must whatever else puts a text in place
+// at an address an earlier text had.
+void forget_line_start();
+
 #endif

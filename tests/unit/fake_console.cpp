@@ -50,6 +50,7 @@ void reset()
     block = nullptr;
     text = nullptr;
     tsize = 0;
+    forget_line_start();  // the next text may be put where this one was
     cury = curx = scry = scrx = 0;
 }
 

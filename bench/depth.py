@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Measures what a one-line scroll costs at the top of the text and deep in it.
+
+lumo runs on a 60 KB file of 45-byte numbered lines with keys that move the cursor to the
+bottom row and then scroll N lines (N = 0, 100, 900, 1000), then Ctrl-C. A scroll at the top
+costs (run 100 - run 0) / 100, a scroll at depth (run 1000 - run 900) / 100, so loading, the
+first page and the start-up cancel out.
+
+  --lumo PROGRAM      on POSIX: instructions counted by valgrind --tool=callgrind, output
+                      to /dev/null
+  --com LUMO.COM      on DOS: all runs in one DOSBox session at cycles=fixed 3000 (the speed
+  --ticks TICKS.COM   of a 386-class PC), headless, timed by the BIOS clock's ticks (TICKS.COM,
+                      about 55 ms each); every run with output to NUL, and once more to the
+                      console
+
+    bench/depth.py --lumo build/lumo --com build-dos/lumo.com --ticks build/bench/TICKS.COM
+
+The figures are printed, with the ratio of depth to top; the target is at most 1.3."""
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # no __pycache__ left in bench/ by the import below
+from ptybench import ROWS, CTRL_C, CTRL_X, LINE_BYTES, write_file  # the same file of lines
+
+TICKS_PER_SECOND = 1193182 / 65536  # the BIOS clock: the timer chip's rate / 65536
+TICKS_PER_DAY = 0x1800B0  # the count goes back to 0 at midnight
+
+
+def keys(scrolls):
+    """The cursor to the bottom row, then scrolls one-line scrolls, then Ctrl-C."""
+    return CTRL_X * (ROWS - 1) + CTRL_X * scrolls + CTRL_C
+
+
+def per_scroll(cost, runs):
+    """Cost per scroll at the top and at depth, from the cost of each run by its scrolls."""
+    top = (cost[runs[1]] - cost[runs[0]]) / (runs[1] - runs[0])
+    deep = (cost[runs[3]] - cost[runs[2]]) / (runs[3] - runs[2])
+    return top, deep
+
+
+def report(title, unit, top, deep, runs):
+    """One line: the cost per scroll at the top and at depth, and their ratio (at most 1.3)."""
+    ratio = "%.2f (target at most 1.3)" % (deep / top) if top > 0 else "- (too short to time)"
+    print("%s: %s per scroll, scrolls %d-%d %.1f, scrolls %d-%d %.1f, depth / top %s"
+          % (title, unit, runs[0] + 1, runs[1], top, runs[2] + 1, runs[3], deep, ratio))
+
+
+def callgrind_instructions(lumo, path, scrolls, folder):
+    """The instructions one run of lumo executes under callgrind, output to /dev/null."""
+    key_file = os.path.join(folder, "keys%d" % scrolls)
+    with open(key_file, "wb") as out:
+        out.write(keys(scrolls))
+    profile = os.path.join(folder, "callgrind.out.%d" % scrolls)
+    with open(key_file, "rb") as key_input, open(os.devnull, "wb") as null:
+        subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + profile, lumo,
+                        path], stdin=key_input, stdout=null, stderr=subprocess.DEVNULL,
+                       check=True)
+    with open(profile) as lines:
+        return int(re.search(r"^(?:summary|totals): (\d+)", lines.read(), re.M).group(1))
+
+
+def posix(args, path, runs):
+    """Instructions per scroll under callgrind."""
+    if not shutil.which("valgrind"):
+        print("valgrind is missing: no instruction counts (apt-get install valgrind)")
+        return
+    with tempfile.TemporaryDirectory(prefix="lumo-depth-") as folder:
+        cost = {n: callgrind_instructions(os.path.abspath(args.lumo), path, n, folder)
+                for n in runs}
+    for n in runs:
+        print("POSIX, %4d scrolls: %d instructions" % (n, cost[n]))
+    report("POSIX (callgrind)", "instructions", *per_scroll(cost, runs), runs)
+
+
+def batch_lines(runs, target, name):
+    """The batch lines that time each run: a tick count before the first and after each."""
+    lines = ["TICKS.COM >> %s" % name]
+    for n in runs:
+        lines.append("LUMO.COM TEXT.TXT < K%d.KEY %s" % (n, target))
+        lines.append("TICKS.COM >> %s" % name)
+    return lines
+
+
+def tick_times(text):
+    """The milliseconds between the tick counts of a TICKS file, one per run."""
+    counts = [int(word, 16) for word in text.split()]
+    return [((b - a) % TICKS_PER_DAY) * 1e3 / TICKS_PER_SECOND for a, b in zip(counts, counts[1:])]
+
+
+def dos(args, path, runs):
+    """Milliseconds per scroll in DOSBox, output to NUL (every round) and to the console."""
+    if not shutil.which("dosbox"):
+        print("dosbox is missing: no DOS timings (apt-get install dosbox)")
+        return
+    with tempfile.TemporaryDirectory(prefix="lumo-dos-depth-") as folder:
+        shutil.copy(args.com, os.path.join(folder, "LUMO.COM"))
+        shutil.copy(args.ticks, os.path.join(folder, "TICKS.COM"))
+        shutil.copy(path, os.path.join(folder, "TEXT.TXT"))
+        for n in runs:
+            with open(os.path.join(folder, "K%d.KEY" % n), "wb") as out:
+                out.write(keys(n))
+        lines = ["@ECHO OFF"]
+        for r in range(args.rounds):
+            lines += batch_lines(runs, "> NUL", "NUL%d.LST" % r)
+        if args.console:
+            lines += batch_lines(runs, "", "SCREEN.LST")
+        with open(os.path.join(folder, "RUN.BAT"), "wb") as out:
+            out.write(b"".join(line.encode() + b"\r\n" for line in lines))
+        config = ("[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n"
+                  "[cpu]\ncore=normal\ncputype=386\ncycles=fixed %d\n"
+                  "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+                  "[autoexec]\nmount c \"%s\"\nc:\ncall RUN.BAT\nexit\n" % (args.cycles, folder))
+        with open(os.path.join(folder, "dosbox.conf"), "w") as out:
+            out.write(config)
+        env = dict(os.environ, HOME=folder, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+        with open(os.path.join(folder, "dosbox.log"), "wb") as log:
+            subprocess.run(["timeout", "-k", "5", str(args.timeout), "dosbox", "-conf",
+                            "dosbox.conf", "-noconsole"], cwd=folder, env=env, stdout=log,
+                           stderr=subprocess.STDOUT, check=False)
+
+        def read_times(name):
+            try:
+                with open(os.path.join(folder, name)) as timings:
+                    times = tick_times(timings.read())
+            except OSError:
+                times = []
+            if len(times) != len(runs):
+                print("DOSBox did not finish the runs of %s (stopped after %d s?)"
+                      % (name, args.timeout))
+                return None
+            return dict(zip(runs, times))
+
+        rounds = [read_times("NUL%d.LST" % r) for r in range(args.rounds)]
+        console = read_times("SCREEN.LST") if args.console else None
+    if None not in rounds:
+        cost = {n: statistics.median(r[n] for r in rounds) for n in runs}
+        for n in runs:
+            print("DOS, %4d scrolls, output to NUL: %.0f ms (median of %d)"
+                  % (n, cost[n], len(rounds)))
+        report("DOS at %d cycles, output to NUL" % args.cycles, "ms", *per_scroll(cost, runs),
+               runs)
+    if console:
+        for n in runs:
+            print("DOS, %4d scrolls, output to the console: %.0f ms" % (n, console[n]))
+        report("DOS at %d cycles, output to the console" % args.cycles, "ms",
+               *per_scroll(console, runs), runs)
+    if None in rounds or (args.console and not console):
+        raise SystemExit(1)
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--lumo", help="the POSIX program, measured under callgrind")
+    parser.add_argument("--com", help="lumo.com, timed in DOSBox")
+    parser.add_argument("--ticks", help="TICKS.COM, which the DOS runs are timed with")
+    parser.add_argument("--size", type=int, default=60 * 1024, help="bytes of the file")
+    parser.add_argument("--scrolls", type=int, nargs=4, default=[0, 100, 900, 1000],
+                        metavar="N", help="the four runs: top from the first two, depth from "
+                                          "the last two")
+    parser.add_argument("--cycles", type=int, default=3000, help="DOSBox's fixed cycles")
+    parser.add_argument("--rounds", type=int, default=1, help="DOS rounds with output to NUL")
+    parser.add_argument("--no-console", dest="console", action="store_false",
+                        help="no DOS round with output to the console")
+    parser.add_argument("--timeout", type=int, default=1800, help="seconds DOSBox may take")
+    args = parser.parse_args()
+    if args.com and not args.ticks:
+        parser.error("--com needs --ticks")
+    runs = args.scrolls
+
+    with tempfile.TemporaryDirectory(prefix="lumo-depth-file-") as folder:
+        path = os.path.join(folder, "numbered.txt")
+        lines = write_file(path, args.size)
+        if lines < ROWS + runs[3]:
+            parser.error("the file has too few lines for %d scrolls" % runs[3])
+        print("a file of %d numbered lines of %d bytes (%d bytes); runs of %s scrolls"
+              % (lines, LINE_BYTES, lines * LINE_BYTES, ", ".join(map(str, runs))))
+        if args.lumo:
+            posix(args, path, runs)
+        if args.com:
+            dos(args, path, runs)
+
+
+if __name__ == "__main__":
+    main()
