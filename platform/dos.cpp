@@ -164,6 +164,12 @@ void console_write(const char* bytes, unsigned n)
     }
 }
 
+// DOS draws the bytes 0x80..0x9F as letters of its code page, never as controls.
+bool console_eight_bit()
+{
+    return false;
+}
+
 // The next key: from the keyboard by function 07h (no echo, Ctrl-C as 3), or the next byte
 // of redirected input by function 3Fh, KEY_END at its end.
 short read_key()

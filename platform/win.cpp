@@ -140,6 +140,12 @@ static short input_byte()
     return code;
 }
 
+// The console draws the bytes 0x80..0x9F as letters of its code page, never as controls.
+bool console_eight_bit()
+{
+    return false;
+}
+
 // Waits for the next key and returns its code 0..255, or KEY_END when input has ended.
 short read_key()
 {
