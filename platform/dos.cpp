@@ -50,7 +50,7 @@ static unsigned short offset(const void* p)
 }
 
 constexpr unsigned short STDIN = 0, STDOUT = 1;
-constexpr unsigned short IS_DEVICE = 0x80, CONSOLE_INPUT = 0x01, RAW = 0x20;
+constexpr unsigned short IS_DEVICE = 0x80, CONSOLE_INPUT = 0x01, CONSOLE_OUTPUT = 0x02, RAW = 0x20;
 constexpr unsigned short DIRECTORY = 0x10;
 
 // The stack pointer DOS gave the program; the text buffer ends below it.
@@ -117,9 +117,163 @@ static unsigned short device_info(unsigned short handle)
     return r.dx;
 }
 
+// --- The console's last column ---
+// A DOS console moves on to the next row as soon as a byte lands in its 80th column; an
+// ANSI terminal waits with the cursor in that column until another printable byte comes.
+// On the console device lumo.com gives DOS the terminal's way: the 80th column's byte is
+// written through the BIOS without moving the cursor, and the move to the next row is sent
+// only when a printable byte follows. So a full row and its newline take one row, and the
+// bottom-right cell does not scroll the screen. Redirected output goes out as it is.
+
+constexpr short LAST_COLUMN = 79;
+constexpr char ESC = 0x1B;
+
+static bool wrap_deferred;           // the output is the console, whose column is followed here
+static short column;                 // the console cursor's column, 0..79
+static bool wrap_pending;            // a byte stands in the 80th column, the cursor still on it
+static unsigned char video_page;     // the active display page, where the BIOS writes
+static bool in_sequence;             // after ESC: a control sequence is going on
+static bool in_parameters;           // after ESC "[": its parameters are going on
+static unsigned short parameter[2];  // its first two parameters, 0 where not given
+static unsigned char parameter_at;   // which of them the digits go to
+
+// Calls the BIOS video services (interrupt 10h) with the registers; some BIOSes change BP.
+static void video(Registers& r)
+{
+    asm volatile("push %%bp\n\tint $0x10\n\tpop %%bp"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
+                 :
+                 : "memory", "esi", "edi");
+}
+
+// Writes n bytes to standard output as they are (function 40h); a failed or short write ends it.
+static void write_bytes(const char* bytes, unsigned n)
+{
+    while (n > 0) {
+        unsigned short part = n > 0x8000 ? 0x8000 : static_cast<unsigned short>(n);
+        Registers r = {0x4000, STDOUT, part, offset(bytes)};
+        if (!dos(r) || r.ax == 0)
+            return;
+        bytes += r.ax;
+        n -= r.ax;
+    }
+}
+
+// The column a cursor move leaves, kept within the row.
+static short within_row(int at)
+{
+    return static_cast<short>(at < 0 ? 0 : at > LAST_COLUMN ? LAST_COLUMN : at);
+}
+
+// The end of a control sequence: CUP sets the column, CUF and CUB move it; the others
+// (erasing, moving up and down) leave it.
+static void follow_sequence_end(char final)
+{
+    int count = parameter[0] ? parameter[0] : 1;
+    if (final == 'H' || final == 'f')
+        column = within_row(parameter[1] ? parameter[1] - 1 : 0);
+    else if (final == 'C')
+        column = within_row(column + count);
+    else if (final == 'D')
+        column = within_row(column - count);
+}
+
+// Follows a control byte, or a byte of a control sequence, on its way to the console: any
+// of them ends a pending wrap, as on an ANSI terminal.
+static void follow_control(char byte)
+{
+    wrap_pending = false;
+    if (in_parameters) {
+        if (byte >= '0' && byte <= '9' && parameter[parameter_at] < 1000)
+            parameter[parameter_at] =
+                static_cast<unsigned short>(parameter[parameter_at] * 10 + byte - '0');
+        else if (byte == ';')
+            parameter_at = 1;
+        else if (byte >= 0x40 && byte <= 0x7E) {
+            follow_sequence_end(byte);
+            in_sequence = in_parameters = false;
+        }
+    } else if (in_sequence) {
+        in_parameters = byte == '[';
+        in_sequence = in_parameters;
+        parameter[0] = parameter[1] = 0;
+        parameter_at = 0;
+    } else if (byte == ESC) {
+        in_sequence = true;
+    } else if (byte == '\r') {
+        column = 0;
+    }
+}
+
+// Writes one byte into the 80th column through the BIOS (function 0Ah, the cell's colour
+// kept), leaving the cursor where it is.
+static void put_in_last_column(char byte)
+{
+    Registers r = {static_cast<unsigned short>(0x0A00 | static_cast<unsigned char>(byte)),
+                   static_cast<unsigned short>(video_page << 8), 1, 0};
+    video(r);
+    wrap_pending = true;
+}
+
+// Writes bytes to the console the way an ANSI terminal takes them at its right edge.
+static void write_to_console(const char* bytes, unsigned n)
+{
+    unsigned from = 0;  // the bytes from here on go out as they are
+    for (unsigned i = 0; i < n; i++) {
+        char byte = bytes[i];
+        if (in_sequence || static_cast<unsigned char>(byte) < 0x20) {
+            follow_control(byte);
+            continue;
+        }
+        if (wrap_pending) {  // the row is full: the byte starts the next one
+            write_bytes(bytes + from, i - from);
+            write_bytes("\r\n", 2);
+            from = i;
+            column = 0;
+            wrap_pending = false;
+        }
+        if (column < LAST_COLUMN) {
+            column++;
+            continue;
+        }
+        write_bytes(bytes + from, i - from);
+        put_in_last_column(byte);
+        from = i + 1;
+    }
+    write_bytes(bytes + from, n - from);
+}
+
+// Makes the console wait at its right edge when standard output is the console device: the
+// active page (function 0Fh) and the cursor's column on it (function 03h) from the BIOS.
+static void defer_wrap()
+{
+    if (!(output_info & IS_DEVICE) || !(output_info & CONSOLE_OUTPUT))
+        return;
+    Registers mode = {0x0F00, 0, 0, 0};
+    video(mode);
+    video_page = static_cast<unsigned char>(mode.bx >> 8);
+    Registers cursor = {0x0300, static_cast<unsigned short>(video_page << 8), 0, 0};
+    video(cursor);
+    column = within_row(cursor.dx & 0xFF);
+    wrap_deferred = true;
+}
+
+// Writes all n bytes to standard output: on the console with the terminal's wait at the
+// right edge, elsewhere unchanged. A failed write is ignored.
+void console_write(const char* bytes, unsigned n)
+{
+    if (wrap_deferred)
+        write_to_console(bytes, n);
+    else
+        write_bytes(bytes, n);
+}
+
+// --- Keys and the console's modes ---
+
 // Prepares the console: keys by function 07h when they come from the keyboard; the console
 // output in raw mode, so that DOS neither changes bytes nor acts on Ctrl-C, Ctrl-S or
-// Ctrl-P while writing; DOS's extended Ctrl-C checking off for the run.
+// Ctrl-P while writing, and waiting at its right edge; DOS's extended Ctrl-C checking off
+// for the run.
 void console_start()
 {
     unsigned short input = device_info(STDIN);
@@ -129,6 +283,7 @@ void console_start()
         Registers r = {0x4401, STDOUT, 0, static_cast<unsigned short>((output_info | RAW) & 0xFF)};
         output_made_raw = dos(r);
     }
+    defer_wrap();
     Registers check = {0x3300, 0, 0, 0};
     if (dos(check) && (check.dx & 0xFF)) {
         Registers off = {0x3301, 0, 0, 0};
@@ -148,19 +303,6 @@ void console_end()
         break_turned_off = false;
         Registers on = {0x3301, 0, 0, 1};
         dos(on);
-    }
-}
-
-// Writes all n bytes to standard output (function 40h); a failed or short write ends it.
-void console_write(const char* bytes, unsigned n)
-{
-    while (n > 0) {
-        unsigned short part = n > 0x8000 ? 0x8000 : static_cast<unsigned short>(n);
-        Registers r = {0x4000, STDOUT, part, offset(bytes)};
-        if (!dos(r) || r.ax == 0)
-            return;
-        bytes += r.ax;
-        n -= r.ax;
     }
 }
 

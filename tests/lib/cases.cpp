@@ -247,6 +247,20 @@ Case long_line(unsigned buffer_size)
     return {"longline", Args::file, file, "\x03", out, 0, true};
 }
 
+// Keys typed mid-screen, then into the last column of an upper row and into the
+// bottom-right cell: the cursor waits in the last column, so a full row does not move the
+// cursor on, and the bottom-right cell scrolls nothing. (Terminals differ on where a move
+// left from that waiting cursor lands; a move right after it brings them together.)
+Case typed_mid_screen()
+{
+    auto lines = numbered(30);
+    std::string keys = "\x18\x18\x04\x04\x04hi\x1B\t\x01" + repeat(3, "\x18") +
+                       repeat(77, "\x04") + "Z\x01\x04" + repeat(19, "\x18") + "E";
+    std::string out = start(lines) + CUD + CUD + CUF + CUF + CUF + "hi<1B><09>" + CUB +
+                      repeat(3, CUD) + repeat(77, CUF) + "Z" + CUB + CUF + repeat(19, CUD) + "E";
+    return {"midtyped", Args::file, file_of(lines), keys, out, 0, false};
+}
+
 }  // namespace
 
 Case eight_bit_case()
@@ -304,6 +318,7 @@ const std::vector<Case>& cases()
             long_rows(),
             tabs(),
             c1_pairs(),
+            typed_mid_screen(),
         };
         for (const Case& c : large_cases(TSIZE_MAX))
             list.push_back(c);
