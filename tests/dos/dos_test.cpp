@@ -41,10 +41,11 @@ Run dosbox_run;
 std::vector<Case> dos_cases;
 std::string unfinished;  // the first case that left no exit status: the one that hung
 // The cases also run on the console: rows that fill 80 columns or pass them, scrolling,
-// the text running out on the bottom row, and keys typed into the last column.
-const std::vector<std::string> screen_cases = {"first",   "scroll",  "full80", "full80v",
-                                               "full80r", "over80",  "right",  "pastend",
-                                               "tabs",    "midtyped"};
+// the text running out on the bottom row, keys typed into the last column, and bytes 0x80 to
+// 0xFF, each of which DOS draws in one cell as the model does.
+const std::vector<std::string> screen_cases = {"first",   "scroll",   "full80",   "full80v",
+                                               "full80r", "over80",   "right",    "pastend",
+                                               "tabs",    "midtyped", "ctrlbyte", "c1pairs"};
 
 // True when a program of that name is on the PATH.
 bool on_path(const std::string& name)
