@@ -125,17 +125,18 @@ static unsigned short device_info(unsigned short handle)
 // only when a printable byte follows. So a full row and its newline take one row, and the
 // bottom-right cell does not scroll the screen. Redirected output goes out as it is.
 
-constexpr short LAST_COLUMN = 79;
+constexpr unsigned char LAST_COLUMN = 79, WRAP_PENDING = 80;
 constexpr char ESC = 0x1B;
 
-static bool wrap_deferred;           // the output is the console, whose column is followed here
-static short column;                 // the console cursor's column, 0..79
-static bool wrap_pending;            // a byte stands in the 80th column, the cursor still on it
-static unsigned char video_page;     // the active display page, where the BIOS writes
-static bool in_sequence;             // after ESC: a control sequence is going on
-static bool in_parameters;           // after ESC "[": its parameters are going on
-static unsigned short parameter[2];  // its first two parameters, 0 where not given
-static unsigned char parameter_at;   // which of them the digits go to
+static bool wrap_deferred;  // the output is the console, whose column is followed here
+// The console cursor's column, 0..79; WRAP_PENDING once a byte stands in the 80th column
+// while the cursor still stands on it.
+static unsigned char column;
+static unsigned char video_page;  // the active display page, where the BIOS writes
+// Where a control sequence stands, kept across writes, since a flush can cut one in two.
+static enum : unsigned char { TEXT, AFTER_ESC, PARAMETERS } sequence;
+static unsigned char number;   // the parameter being read, 0 where not given
+static bool second_parameter;  // a ";" came: number is the second parameter
 
 // Calls the BIOS video services (interrupt 10h) with the registers; some BIOSes change BP.
 static void video(Registers& r)
@@ -159,47 +160,43 @@ static void write_bytes(const char* bytes, unsigned n)
     }
 }
 
-// The column a cursor move leaves, kept within the row.
-static short within_row(int at)
-{
-    return static_cast<short>(at < 0 ? 0 : at > LAST_COLUMN ? LAST_COLUMN : at);
-}
-
-// The end of a control sequence: CUP sets the column, CUF and CUB move it; the others
-// (erasing, moving up and down) leave it.
+// The end of a control sequence: CUP sets the column (its second parameter), CUF and CUB
+// move it; the others (erasing, moving up and down) leave it.
 static void follow_sequence_end(char final)
 {
-    int count = parameter[0] ? parameter[0] : 1;
-    if (final == 'H' || final == 'f')
-        column = within_row(parameter[1] ? parameter[1] - 1 : 0);
+    unsigned char count = number ? number : 1;
+    if (final == 'H')
+        column = static_cast<unsigned char>(second_parameter && number ? number - 1 : 0);
     else if (final == 'C')
-        column = within_row(column + count);
+        column =
+            static_cast<unsigned char>(column + count > LAST_COLUMN ? LAST_COLUMN : column + count);
     else if (final == 'D')
-        column = within_row(column - count);
+        column = static_cast<unsigned char>(column > count ? column - count : 0);
 }
 
 // Follows a control byte, or a byte of a control sequence, on its way to the console: any
-// of them ends a pending wrap, as on an ANSI terminal.
+// of them ends a pending wrap, as on an ANSI terminal. (lumo writes no control bytes but
+// CR, LF and the ESC of its sequences.)
 static void follow_control(char byte)
 {
-    wrap_pending = false;
-    if (in_parameters) {
-        if (byte >= '0' && byte <= '9' && parameter[parameter_at] < 1000)
-            parameter[parameter_at] =
-                static_cast<unsigned short>(parameter[parameter_at] * 10 + byte - '0');
-        else if (byte == ';')
-            parameter_at = 1;
-        else if (byte >= 0x40 && byte <= 0x7E) {
+    if (column == WRAP_PENDING)
+        column = LAST_COLUMN;
+    if (sequence == PARAMETERS) {
+        if (byte >= '0' && byte <= '9' && number < 25) {
+            number = static_cast<unsigned char>(number * 10 + byte - '0');
+        } else if (byte == ';') {
+            number = 0;
+            second_parameter = true;
+        } else if (byte >= 0x40 && byte <= 0x7E) {
             follow_sequence_end(byte);
-            in_sequence = in_parameters = false;
+            sequence = TEXT;
         }
-    } else if (in_sequence) {
-        in_parameters = byte == '[';
-        in_sequence = in_parameters;
-        parameter[0] = parameter[1] = 0;
-        parameter_at = 0;
+    } else if (sequence == AFTER_ESC) {
+        sequence = byte == '[' ? PARAMETERS : TEXT;
+        number = 0;
+        second_parameter = false;
     } else if (byte == ESC) {
-        in_sequence = true;
+        sequence = AFTER_ESC;
     } else if (byte == '\r') {
         column = 0;
     }
@@ -212,7 +209,7 @@ static void put_in_last_column(char byte)
     Registers r = {static_cast<unsigned short>(0x0A00 | static_cast<unsigned char>(byte)),
                    static_cast<unsigned short>(video_page << 8), 1, 0};
     video(r);
-    wrap_pending = true;
+    column = WRAP_PENDING;
 }
 
 // Writes bytes to the console the way an ANSI terminal takes them at its right edge.
@@ -221,16 +218,15 @@ static void write_to_console(const char* bytes, unsigned n)
     unsigned from = 0;  // the bytes from here on go out as they are
     for (unsigned i = 0; i < n; i++) {
         char byte = bytes[i];
-        if (in_sequence || static_cast<unsigned char>(byte) < 0x20) {
+        if (sequence != TEXT || static_cast<unsigned char>(byte) < 0x20) {
             follow_control(byte);
             continue;
         }
-        if (wrap_pending) {  // the row is full: the byte starts the next one
+        if (column == WRAP_PENDING) {  // the row is full: the byte starts the next one
             write_bytes(bytes + from, i - from);
             write_bytes("\r\n", 2);
             from = i;
             column = 0;
-            wrap_pending = false;
         }
         if (column < LAST_COLUMN) {
             column++;
@@ -254,7 +250,7 @@ static void defer_wrap()
     video_page = static_cast<unsigned char>(mode.bx >> 8);
     Registers cursor = {0x0300, static_cast<unsigned short>(video_page << 8), 0, 0};
     video(cursor);
-    column = within_row(cursor.dx & 0xFF);
+    column = static_cast<unsigned char>(cursor.dx);  // DL: within the 80 columns
     wrap_deferred = true;
 }
 

@@ -39,7 +39,7 @@ void hexputs(short i)
 // second byte of their UTF-8 form after 0xC2.
 static bool c1_byte(unsigned char byte)
 {
-    return byte >= 0x80 && byte <= 0x9F;
+    return (byte & 0xE0) == 0x80;
 }
 
 // A text byte as the page shows it, given the bytes beside it in the text: a tab becomes a
