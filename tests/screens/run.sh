@@ -40,15 +40,17 @@ screen_picture() {
   cursor
 }
 
-# Waits (a few seconds at most) until the picture is the expected one; with "any", until the
-# terminal shows anything at all.
+# Waits (a few seconds at most) until the picture is the expected one, and still is a moment
+# later (a terminal's late answer would change it); with "any", until the terminal shows
+# anything at all.
 wait_for() {
   local picture=$1 expected=$2
   for _ in $(seq 100); do
     if [ "$expected" = any ]; then
       tmux_picture | head -25 | grep -q . && return 0
     elif diff -q <($picture) "$expected" >/dev/null; then
-      return 0
+      sleep 0.2
+      diff -q <($picture) "$expected" >/dev/null && return 0
     fi
     sleep 0.05
   done
@@ -66,6 +68,7 @@ type_keys() {
   else
     local line  # one stuff command for every 16 keys: one of 209 keys delivered none
     od -An -v -to1 "$keys" | while read -r line; do
+      # shellcheck disable=SC2086  # the octal codes, one word each
       screen -S "$socket" -X stuff "$(printf '\\%s' $line)"
     done
   fi
