@@ -54,12 +54,10 @@ TEST(EndToEndLocale, ShowsBytes80To9FAsQuestionMarksInAnEightBitLocale)
     std::string folder = temp_folder();
     std::string path = folder + "/" + c.name + ".txt";
     write_file(path, c.file);
-    std::string saved = std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "";
     setenv("LC_ALL", "C", 1);
     Outcome eight_bit = run_lumo({path}, c.keys);
-    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);  // the locale every other test runs in
     Outcome utf8 = run_lumo({path}, c.keys);
-    setenv("LC_ALL", saved.c_str(), 1);
     EXPECT_BYTES(c.output, eight_bit.output);
     EXPECT_EQ(c.status, eight_bit.status);
     EXPECT_NE(std::string::npos, utf8.output.find("csi \x9B"

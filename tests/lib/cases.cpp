@@ -254,8 +254,8 @@ Case long_line(unsigned buffer_size)
 Case typed_mid_screen()
 {
     auto lines = numbered(30);
-    std::string keys = "\x18\x18\x04\x04\x04hi\x1B\t\x01" + repeat(3, "\x18") +
-                       repeat(77, "\x04") + "Z\x01\x04" + repeat(19, "\x18") + "E";
+    std::string keys = "\x18\x18\x04\x04\x04hi\x1B\t\x01" + repeat(3, "\x18") + repeat(77, "\x04") +
+                       "Z\x01\x04" + repeat(19, "\x18") + "E";
     std::string out = start(lines) + CUD + CUD + CUF + CUF + CUF + "hi<1B><09>" + CUB +
                       repeat(3, CUD) + repeat(77, CUF) + "Z" + CUB + CUF + repeat(19, CUD) + "E";
     return {"midtyped", Args::file, file_of(lines), keys, out, 0, false};

@@ -49,7 +49,9 @@ struct Terminal {
     void sequence(int first, int second, char final)
     {
         int count = first ? first : 1;
-        auto within = [](int value, int limit) { return value < 0 ? 0 : value > limit ? limit : value; };
+        auto within = [](int value, int limit) {
+            return value < 0 ? 0 : value > limit ? limit : value;
+        };
         switch (final) {
         case 'H':
             row = within((first ? first : 1) - 1, ROWS - 1);

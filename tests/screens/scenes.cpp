@@ -14,8 +14,8 @@ namespace {
 
 // The cases shown on the terminals: their text and lumo's output are plain ASCII, so every
 // terminal draws them cell for cell as the model does.
-const char* const scene_names[] = {"full80", "full80v", "full80r", "over80", "scroll",  "right",
-                                   "pastend", "tabs",   "c1pairs", "midtyped", "first"};
+const char* const scene_names[] = {"full80",  "full80v", "full80r", "over80",   "scroll", "right",
+                                   "pastend", "tabs",    "c1pairs", "midtyped", "first"};
 
 void write(const std::string& path, const std::string& bytes)
 {
