@@ -49,6 +49,8 @@ static bool c1_byte(unsigned char byte)
 // the terminal with sequences of its own.
 static char visible(unsigned char before, unsigned char byte, unsigned char after, bool eight_bit)
 {
+    if (byte >= 0x20 && byte < 0x7F)
+        return static_cast<char>(byte);  // most bytes: printable ASCII, shown as they are
     if (byte == '\t')
         return ' ';
     if (byte < 0x20 || byte == 0x7F)
