@@ -39,6 +39,11 @@ void console_write(const char*, unsigned n)
     bench::written += n;
 }
 
+bool console_eight_bit()
+{
+    return false;
+}
+
 short read_key()
 {
     return KEY_END;

@@ -1,6 +1,7 @@
 // Fuzzes the whole viewer: any file and any keys through lumo's own start-up and key loop,
-// then checks that the output is made only of lumo's own pieces, that no control byte of
-// the file reaches the terminal, that the view stays in bounds, and that a rerun is the same.
+// on a UTF-8 or an 8-bit terminal, then checks that the output is made only of lumo's own
+// pieces, that no control byte of the file reaches the terminal, that the view stays in bounds, and
+// that a rerun is the same.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,12 +64,14 @@ size_t sequence_at(const std::string& s, size_t at)
 }
 
 // The output is lumo's sequences, CR LF pairs and bytes a terminal only shows: the echo
-// forms, the messages and the text are all made of those. Tab is the one control byte
-// of the text that is written as it is; 0x7F never is.
-void check_output(const std::string& out)
+// forms, the messages and the text are all made of those. No control byte of the text is
+// written as it is, a tab neither; nor is the UTF-8 form of a C1 control (0xC2 then 0x80 to
+// 0x9F), nor on an 8-bit terminal any byte 0x80 to 0x9F.
+void check_output(const std::string& out, bool eight_bit)
 {
     for (size_t at = 0; at < out.size();) {
         unsigned char byte = static_cast<unsigned char>(out[at]);
+        bool c1 = byte >= 0x80 && byte <= 0x9F;
         if (byte == 0x1B) {
             size_t length = sequence_at(out, at);
             check(length != 0, "an escape byte that starts none of lumo's sequences", at);
@@ -79,8 +82,11 @@ void check_output(const std::string& out)
             at += 2;
         } else {
             check(byte != '\n', "a line feed without a carriage return", at);
-            check(byte >= 0x20 || byte == '\t', "a control byte reached the terminal", at);
+            check(byte >= 0x20, "a control byte reached the terminal", at);
             check(byte != 0x7F, "0x7F reached the terminal", at);
+            check(!c1 || !eight_bit, "a C1 control reached an 8-bit terminal", at);
+            check(!c1 || at == 0 || static_cast<unsigned char>(out[at - 1]) != 0xC2,
+                  "the UTF-8 form of a C1 control reached the terminal", at);
             at++;
         }
     }
@@ -88,9 +94,10 @@ void check_output(const std::string& out)
 
 // One run of lumo over the file and keys; the exit status, or -1 when main returned 0.
 int run(int argc, const std::string& file, const std::string& keys, unsigned alloc_limit,
-        bool missing)
+        bool missing, bool eight_bit)
 {
     fake::reset();
+    fake::eight_bit = eight_bit;
     fake::files["f"] = file;
     fake::type(keys);
     fake::alloc_limit = alloc_limit;
@@ -119,12 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     unsigned char flags = fuzz::take_byte(input);
     bool missing = flags & 1;
     int argc = (flags & 6) == 6 ? ((flags & 8) ? 1 : 3) : 2;
+    bool eight_bit = flags & 16;
     unsigned alloc_limit = TSIZE_MAX - (fuzz::take_byte(input) % 64u) * TSIZE_STEP;
     unsigned low = fuzz::take_byte(input), high = fuzz::take_byte(input);
     std::string file = fuzz::take_bytes(input, (low | high << 8) % (input.size + 1));
     std::string keys = fuzz::take_bytes(input, input.size);
 
-    int status = run(argc, file, keys, alloc_limit, missing);
+    int status = run(argc, file, keys, alloc_limit, missing, eight_bit);
     std::string first = fake::output;
     if (argc != 2) {
         check(status == 1 && first == "usage: lumo filename\r\n",
@@ -133,9 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         check(status == 1 && first.empty(), "no buffer, yet not a silent exit with status 1");
     } else {
         check(status == 0, "the key loop ended with a status other than 0");
-        check_output(first);
+        check_output(first, eight_bit);
     }
-    int again = run(argc, file, keys, alloc_limit, missing);
+    int again = run(argc, file, keys, alloc_limit, missing, eight_bit);
     check(again == status && fake::output == first, "the same input gave different output");
     return 0;
 }

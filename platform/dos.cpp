@@ -50,7 +50,7 @@ static unsigned short offset(const void* p)
 }
 
 constexpr unsigned short STDIN = 0, STDOUT = 1;
-constexpr unsigned short IS_DEVICE = 0x80, CONSOLE_INPUT = 0x01, RAW = 0x20;
+constexpr unsigned short IS_DEVICE = 0x80, CONSOLE_INPUT = 0x01, CONSOLE_OUTPUT = 0x02, RAW = 0x20;
 constexpr unsigned short DIRECTORY = 0x10;
 
 // The stack pointer DOS gave the program; the text buffer ends below it.
@@ -117,9 +117,159 @@ static unsigned short device_info(unsigned short handle)
     return r.dx;
 }
 
+// --- The console's last column ---
+// A DOS console moves on to the next row as soon as a byte lands in its 80th column; an
+// ANSI terminal waits with the cursor in that column until another printable byte comes.
+// On the console device lumo.com gives DOS the terminal's way: the 80th column's byte is
+// written through the BIOS without moving the cursor, and the move to the next row is sent
+// only when a printable byte follows. So a full row and its newline take one row, and the
+// bottom-right cell does not scroll the screen. Redirected output goes out as it is.
+
+constexpr unsigned char LAST_COLUMN = 79, WRAP_PENDING = 80;
+constexpr char ESC = 0x1B;
+
+static bool wrap_deferred;  // the output is the console, whose column is followed here
+// The console cursor's column, 0..79; WRAP_PENDING once a byte stands in the 80th column
+// while the cursor still stands on it.
+static unsigned char column;
+static unsigned char video_page;  // the active display page, where the BIOS writes
+// Where a control sequence stands, kept across writes, since a flush can cut one in two.
+static enum : unsigned char { TEXT, AFTER_ESC, PARAMETERS } sequence;
+static unsigned char number;   // the parameter being read, 0 where not given
+static bool second_parameter;  // a ";" came: number is the second parameter
+
+// Calls the BIOS video services (interrupt 10h) with the registers; some BIOSes change BP.
+static void video(Registers& r)
+{
+    asm volatile("push %%bp\n\tint $0x10\n\tpop %%bp"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
+                 :
+                 : "memory", "esi", "edi");
+}
+
+// Writes n bytes to standard output as they are (function 40h); a failed or short write ends it.
+static void write_bytes(const char* bytes, unsigned n)
+{
+    while (n > 0) {
+        unsigned short part = n > 0x8000 ? 0x8000 : static_cast<unsigned short>(n);
+        Registers r = {0x4000, STDOUT, part, offset(bytes)};
+        if (!dos(r) || r.ax == 0)
+            return;
+        bytes += r.ax;
+        n -= r.ax;
+    }
+}
+
+// The end of a control sequence: CUP sets the column (its second parameter), CUF and CUB
+// move it; the others (erasing, moving up and down) leave it.
+static void follow_sequence_end(char final)
+{
+    unsigned char count = number ? number : 1;
+    if (final == 'H')
+        column = static_cast<unsigned char>(second_parameter && number ? number - 1 : 0);
+    else if (final == 'C')
+        column =
+            static_cast<unsigned char>(column + count > LAST_COLUMN ? LAST_COLUMN : column + count);
+    else if (final == 'D')
+        column = static_cast<unsigned char>(column > count ? column - count : 0);
+}
+
+// Follows a control byte, or a byte of a control sequence, on its way to the console: any
+// of them ends a pending wrap, as on an ANSI terminal. (lumo writes no control bytes but
+// CR, LF and the ESC of its sequences.)
+static void follow_control(char byte)
+{
+    if (column == WRAP_PENDING)
+        column = LAST_COLUMN;
+    if (sequence == PARAMETERS) {
+        if (byte >= '0' && byte <= '9' && number < 25) {
+            number = static_cast<unsigned char>(number * 10 + byte - '0');
+        } else if (byte == ';') {
+            number = 0;
+            second_parameter = true;
+        } else if (byte >= 0x40 && byte <= 0x7E) {
+            follow_sequence_end(byte);
+            sequence = TEXT;
+        }
+    } else if (sequence == AFTER_ESC) {
+        sequence = byte == '[' ? PARAMETERS : TEXT;
+        number = 0;
+        second_parameter = false;
+    } else if (byte == ESC) {
+        sequence = AFTER_ESC;
+    } else if (byte == '\r') {
+        column = 0;
+    }
+}
+
+// Writes one byte into the 80th column through the BIOS (function 0Ah, the cell's colour
+// kept), leaving the cursor where it is.
+static void put_in_last_column(char byte)
+{
+    Registers r = {static_cast<unsigned short>(0x0A00 | static_cast<unsigned char>(byte)),
+                   static_cast<unsigned short>(video_page << 8), 1, 0};
+    video(r);
+    column = WRAP_PENDING;
+}
+
+// Writes bytes to the console the way an ANSI terminal takes them at its right edge.
+static void write_to_console(const char* bytes, unsigned n)
+{
+    unsigned from = 0;  // the bytes from here on go out as they are
+    for (unsigned i = 0; i < n; i++) {
+        char byte = bytes[i];
+        if (sequence != TEXT || static_cast<unsigned char>(byte) < 0x20) {
+            follow_control(byte);
+            continue;
+        }
+        if (column == WRAP_PENDING) {  // the row is full: the byte starts the next one
+            write_bytes(bytes + from, i - from);
+            write_bytes("\r\n", 2);
+            from = i;
+            column = 0;
+        }
+        if (column < LAST_COLUMN) {
+            column++;
+            continue;
+        }
+        write_bytes(bytes + from, i - from);
+        put_in_last_column(byte);
+        from = i + 1;
+    }
+    write_bytes(bytes + from, n - from);
+}
+
+// Makes the console wait at its right edge when standard output is the console device: the
+// active page (function 0Fh) and the cursor's column on it (function 03h) from the BIOS.
+static void defer_wrap()
+{
+    if (!(output_info & IS_DEVICE) || !(output_info & CONSOLE_OUTPUT))
+        return;
+    Registers mode = {0x0F00, 0, 0, 0};
+    video(mode);
+    video_page = static_cast<unsigned char>(mode.bx >> 8);
+    Registers cursor = {0x0300, static_cast<unsigned short>(video_page << 8), 0, 0};
+    video(cursor);
+    column = static_cast<unsigned char>(cursor.dx);  // DL: within the 80 columns
+    wrap_deferred = true;
+}
+
+// Writes all n bytes to standard output: on the console with the terminal's wait at the
+// right edge, elsewhere unchanged. A failed write is ignored.
+void console_write(const char* bytes, unsigned n)
+{
+    if (wrap_deferred)
+        write_to_console(bytes, n);
+    else
+        write_bytes(bytes, n);
+}
+
+// --- Keys and the console's modes ---
+
 // Prepares the console: keys by function 07h when they come from the keyboard; the console
 // output in raw mode, so that DOS neither changes bytes nor acts on Ctrl-C, Ctrl-S or
-// Ctrl-P while writing; DOS's extended Ctrl-C checking off for the run.
+// Ctrl-P while writing, and waiting at its right edge; DOS's extended Ctrl-C checking off
+// for the run.
 void console_start()
 {
     unsigned short input = device_info(STDIN);
@@ -129,6 +279,7 @@ void console_start()
         Registers r = {0x4401, STDOUT, 0, static_cast<unsigned short>((output_info | RAW) & 0xFF)};
         output_made_raw = dos(r);
     }
+    defer_wrap();
     Registers check = {0x3300, 0, 0, 0};
     if (dos(check) && (check.dx & 0xFF)) {
         Registers off = {0x3301, 0, 0, 0};
@@ -151,17 +302,10 @@ void console_end()
     }
 }
 
-// Writes all n bytes to standard output (function 40h); a failed or short write ends it.
-void console_write(const char* bytes, unsigned n)
+// DOS draws the bytes 0x80..0x9F as letters of its code page, never as controls.
+bool console_eight_bit()
 {
-    while (n > 0) {
-        unsigned short part = n > 0x8000 ? 0x8000 : static_cast<unsigned short>(n);
-        Registers r = {0x4000, STDOUT, part, offset(bytes)};
-        if (!dos(r) || r.ax == 0)
-            return;
-        bytes += r.ax;
-        n -= r.ax;
-    }
+    return false;
 }
 
 // The next key: from the keyboard by function 07h (no echo, Ctrl-C as 3), or the next byte

@@ -15,6 +15,9 @@ void console_start();
 void console_end();
 // Writes all n bytes to standard output, unchanged; a failed write is ignored.
 void console_write(const char* bytes, unsigned n);
+// True when the terminal takes every byte 0x80..0x9F as a control function (a character set
+// of 8-bit bytes, not UTF-8): the page then shows those bytes as "?".
+bool console_eight_bit();
 // Waits for the next key and returns its code 0..255, or KEY_END or KEY_REDRAW.
 short read_key();
 

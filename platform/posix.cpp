@@ -1,8 +1,11 @@
 // The console on POSIX: a terminal in raw mode, or whatever standard input and output are.
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 static struct termios saved;           // the terminal's settings as lumo found them
 static volatile sig_atomic_t raw_on;   // raw mode is set and must be undone
 static volatile sig_atomic_t resumed;  // the process was continued after a stop
+static bool eight_bit;                 // the locale's character set is not UTF-8
 
 // Puts standard input into raw mode when it is a terminal: every byte as typed, no echo.
 static void raw_start()
@@ -71,9 +75,26 @@ static void on_stop(int sig)
         resumed = 1;
 }
 
-// Prepares the console for the run: signals, then raw keys where they come from a terminal.
+// True when the user's locale names a character set other than UTF-8: a terminal set up for
+// it takes the bytes 0x80..0x9F as control functions. The one place lumo reads its
+// environment (LC_ALL, LC_CTYPE, LANG).
+static bool locale_is_eight_bit()
+{
+    (void)std::setlocale(LC_CTYPE, "");  // one not installed leaves the C locale: ASCII
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0;
+}
+
+// True when the terminal takes every byte 0x80..0x9F as a control function.
+bool console_eight_bit()
+{
+    return eight_bit;
+}
+
+// Prepares the console for the run: signals, the locale's character set, then raw keys where
+// they come from a terminal.
 void console_start()
 {
+    eight_bit = locale_is_eight_bit();
     on_signal(SIGPIPE, SIG_IGN);
     on_signal(SIGTERM, on_fatal);
     on_signal(SIGHUP, on_fatal);

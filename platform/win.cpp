@@ -139,6 +139,12 @@ static short input_byte()
     return code;
 }
 
+// The console draws the bytes 0x80..0x9F as letters of its code page, never as controls.
+bool console_eight_bit()
+{
+    return false;
+}
+
 // Console keys are translated to the codes DOS gives; redirected input comes byte by byte.
 short read_key()
 {

@@ -2,6 +2,7 @@
 #include "screen/screen.h"
 
 #include "output/output.h"
+#include "platform/platform.h"
 #include "screen/sequences.h"
 #include "text/text.h"
 
@@ -34,12 +35,31 @@ void hexputs(short i)
     out_text(hex);
 }
 
-// A text byte as the page shows it: control bytes other than tab become "?", so that
-// a file cannot drive the terminal with sequences of its own.
-static char visible(char byte)
+// True for the bytes 0x80..0x9F: the C1 control functions of an 8-bit terminal, and the
+// second byte of their UTF-8 form after 0xC2.
+static bool c1_byte(unsigned char byte)
 {
-    unsigned char b = static_cast<unsigned char>(byte);
-    return (b < 0x20 && b != '\t') || b == 0x7F ? '?' : byte;
+    return (byte & 0xE0) == 0x80;
+}
+
+// A text byte as the page shows it, given the bytes beside it in the text: a tab becomes a
+// space, since the terminal would move the rest of the row on to its next tab stop; control
+// bytes become "?", and so do both bytes of the UTF-8 form of a C1 control (0xC2, then 0x80
+// to 0x9F) and, on an 8-bit terminal, every byte 0x80 to 0x9F, so that a file cannot drive
+// the terminal with sequences of its own.
+static char visible(unsigned char before, unsigned char byte, unsigned char after, bool eight_bit)
+{
+    if (byte >= 0x20 && byte < 0x7F)
+        return static_cast<char>(byte);  // most bytes: printable ASCII, shown as they are
+    if (byte == '\t')
+        return ' ';
+    if (byte < 0x20 || byte == 0x7F)
+        return '?';
+    if (byte == 0xC2 && c1_byte(after))
+        return '?';
+    if (c1_byte(byte) && (eight_bit || before == 0xC2))
+        return '?';
+    return static_cast<char>(byte);
 }
 
 // True where a line stops: at its newline, or at the NUL after the last line.
@@ -49,15 +69,20 @@ static bool line_ends(char byte)
 }
 
 // Adds the columns scrx to scrx + 79 of the line at ptr as the page shows them, gathered
-// and added in one call, and returns where the line stops.
-static const char* draw_row(const char* ptr)
+// and added in one call, and returns where the line stops. Each byte is judged with the
+// bytes beside it in the text, also where the window's edge cuts them off.
+static const char* draw_row(const char* ptr, bool eight_bit)
 {
     char row[COLUMNS];
     unsigned shown = 0;
+    unsigned char before = '\n';
     for (short x = 0; x < scrx && !line_ends(*ptr); x++)
-        ptr++;
-    for (; shown < COLUMNS && !line_ends(*ptr); ptr++)
-        row[shown++] = visible(*ptr);
+        before = static_cast<unsigned char>(*ptr++);
+    for (; shown < COLUMNS && !line_ends(*ptr); ptr++) {
+        unsigned char byte = static_cast<unsigned char>(*ptr);
+        row[shown++] = visible(before, byte, static_cast<unsigned char>(ptr[1]), eight_bit);
+        before = byte;
+    }
     while (!line_ends(*ptr))
         ptr++;
     out_bytes(row, shown);
@@ -68,13 +93,14 @@ static const char* draw_row(const char* ptr)
 // Either way the cursor ends at (cury, curx).
 void show()
 {
+    bool eight_bit = console_eight_bit();
     const char* ptr = line_start(scry);
     if (ptr == nullptr)
         goto failed;
     setCursor(0, 0);
     for (short y = ROWS;;) {
         out_text(ERASE_LINE);
-        ptr = draw_row(ptr);
+        ptr = draw_row(ptr, eight_bit);
         if (*ptr == '\0')
             goto failed;
         ptr++;

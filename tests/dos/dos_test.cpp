@@ -2,8 +2,9 @@
 // status compared byte for byte with what the POSIX program gives for the same file and keys.
 // The cases whose file is larger than the DOS buffer are expected at the DOS program's tsize.
 // A few cases also run with their output on DOSBox's own console, and the screen they leave
-// (read by SCREEN.COM) is compared with the expected screen in SCREENS/NAME.txt.
-// Usage: dos_tests LUMO.COM LUMO.ELF NM SCREEN.COM SCREENS
+// (read by SCREEN.COM) is compared with what the model of an 80x25 terminal shows after the
+// case's expected bytes, as on tmux and GNU screen.
+// Usage: dos_tests LUMO.COM LUMO.ELF NM SCREEN.COM
 // (skipped, status 77, where DOSBox is not installed)
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "tests/lib/bytes.h"
 #include "tests/lib/cases.h"
 #include "tests/lib/run.h"
+#include "tests/lib/terminal.h"
 #include "text/text.h"
 
 namespace {
@@ -38,9 +40,12 @@ struct Run {
 Run dosbox_run;
 std::vector<Case> dos_cases;
 std::string unfinished;  // the first case that left no exit status: the one that hung
-// The cases also run on the console, with their expected screens' folder.
-const std::vector<std::string> screen_cases = {"first", "scroll"};
-std::string screens_folder;
+// The cases also run on the console: rows that fill 80 columns or pass them, scrolling,
+// the text running out on the bottom row, keys typed into the last column, and bytes 0x80 to
+// 0xFF, each of which DOS draws in one cell as the model does.
+const std::vector<std::string> screen_cases = {"first",   "scroll",   "full80",   "full80v",
+                                               "full80r", "over80",   "right",    "pastend",
+                                               "tabs",    "midtyped", "ctrlbyte", "c1pairs"};
 
 // True when a program of that name is on the PATH.
 bool on_path(const std::string& name)
@@ -167,8 +172,8 @@ void check_case(const Case& c)
     EXPECT_EQ(c.status, status);
 }
 
-// What a SCREEN.COM file shows: each row's characters without trailing blanks, then the
-// cursor; empty when there is no such file.
+// What a SCREEN.COM file shows, as the model writes it: each row's characters without
+// trailing blanks, then the cursor's column and row; empty when there is no such file.
 std::string screen_text(const std::string& cells)
 {
     if (cells.size() != 4002)
@@ -181,7 +186,7 @@ std::string screen_text(const std::string& cells)
         line.erase(line.find_last_not_of(' ') + 1);
         shown += line + "\n";
     }
-    return shown + "cursor " + std::to_string(cells[4001]) + " " + std::to_string(cells[4000]) +
+    return shown + "cursor " + std::to_string(cells[4000]) + " " + std::to_string(cells[4001]) +
            "\n";
 }
 
@@ -193,7 +198,11 @@ void check_screen(const std::string& name)
         << "the console run of " << name << " did not finish, or ended with another status";
     std::string shown = screen_text(read_file(dosbox_run.folder + "/" + upper + ".SCR"));
     ASSERT_NE("", shown) << "the console run of " << name << " left no screen";
-    EXPECT_BYTES(read_file(screens_folder + "/" + name + ".txt"), shown);
+    for (const Case& c : dos_cases) {
+        if (c.name == name) {
+            EXPECT_BYTES(terminal_picture(c.output), shown);
+        }
+    }
 }
 
 // One test per case, named after it, checking what the single DOSBox run left.
@@ -227,8 +236,8 @@ class DosScreen : public ::testing::Test {
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 6) {
-        (void)std::fprintf(stderr, "usage: dos_tests LUMO.COM LUMO.ELF NM SCREEN.COM SCREENS\n");
+    if (argc != 5) {
+        (void)std::fprintf(stderr, "usage: dos_tests LUMO.COM LUMO.ELF NM SCREEN.COM\n");
         return 2;
     }
     if (!on_path("dosbox")) {
@@ -244,7 +253,6 @@ int main(int argc, char** argv)
         dos_cases.push_back(c);
 
     dosbox_run.folder = temp_folder();
-    screens_folder = argv[5];
     prepare(dosbox_run.folder, argv[1], argv[4]);
     run_dosbox(dosbox_run);
     std::printf("DOSBox ran %zu cases in %.1f s\n", dos_cases.size(), dosbox_run.seconds);

@@ -85,8 +85,106 @@ Case control_bytes()
 {
     std::string file = "title\x1B]0;owned\x07 bell\x7F\n\x1B[2J\x1B"
                        "c\t|\x80\xFF|\n";
-    std::vector<std::string> lines = {"title?]0;owned? bell?", "?[2J?c\t|\x80\xFF|"};
+    std::vector<std::string> lines = {"title?]0;owned? bell?", "?[2J?c |\x80\xFF|"};
     return {"ctrlbyte", Args::file, file, "\x03", first_page(lines) + "<03>", 0, false};
+}
+
+// n lines of exactly 80 columns, each starting with its number.
+std::vector<std::string> full_rows(int n)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < n; i++) {
+        std::string line = (i < 10 ? "0" : "") + std::to_string(i) + ":";
+        while (line.size() < 80)
+            line += static_cast<char>('a' + (i + line.size()) % 26);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Rows that fill all 80 columns, the bottom one too: the first page, no keys.
+Case full_rows_first()
+{
+    auto lines = full_rows(40);
+    return {"full80", Args::file, file_of(lines), "", first_page(lines), 0, false};
+}
+
+// The same rows scrolled down five lines and back up two.
+Case full_rows_down_up()
+{
+    auto lines = full_rows(40);
+    std::string keys = repeat(29, "\x18") + repeat(26, "\x17");
+    std::string out = first_page(lines) + repeat(24, CUD);
+    for (int first = 1; first <= 5; first++)
+        out += drawn_page(lines, first, 0) + CUP(24, 0);
+    out += repeat(24, CUU);
+    for (int first = 4; first >= 3; first--)
+        out += drawn_page(lines, first, 0) + CUP(0, 0);
+    return {"full80v", Args::file, file_of(lines), keys, out, 0, false};
+}
+
+// The same rows scrolled right ten columns: the cursor stays in the last column.
+Case full_rows_right()
+{
+    auto lines = full_rows(40);
+    std::string out = first_page(lines) + repeat(79, CUF);
+    for (int scrx = 1; scrx <= 10; scrx++)
+        out += drawn_page(lines, 0, scrx) + CUP(0, 79);
+    return {"full80r", Args::file, file_of(lines), repeat(89, "\x04"), out, 0, false};
+}
+
+// Rows of 81 to 125 columns, scrolled down three lines from the bottom row.
+Case long_rows()
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; i++) {
+        std::string line = "row " + std::to_string(i) + " ";
+        while (line.size() < static_cast<size_t>(81 + (i * 7) % 45))
+            line += static_cast<char>('A' + (i + line.size()) % 26);
+        lines.push_back(line);
+    }
+    std::string out = first_page(lines) + repeat(24, CUD);
+    for (int first = 1; first <= 3; first++)
+        out += drawn_page(lines, first, 0) + CUP(24, 0);
+    return {"over80", Args::file, file_of(lines), repeat(27, "\x18"), out, 0, false};
+}
+
+// A tab is drawn as one space and counts one column: ten of them on line 10 would carry its
+// row past column 80 on a terminal. The cursor then moves over the tabbed line.
+Case tabs()
+{
+    auto lines = numbered(40);
+    std::string tabbed = "line 10";
+    for (int i = 1; i <= 10; i++)
+        tabbed += "\t" + std::to_string(i);
+    std::string file = file_of(lines);
+    file.replace(file.find("line 10\n"), 7, tabbed);
+    lines[10] = "line 10 1 2 3 4 5 6 7 8 9 10";
+    std::string keys = repeat(10, "\x18") + repeat(10, "\x04") + "^";
+    std::string out = first_page(lines) + repeat(10, CUD) + repeat(10, CUF) + "^";
+    return {"tabs", Args::file, file, keys, out, 0, false};
+}
+
+// The UTF-8 form of a C1 control, 0xC2 then 0x80..0x9F, shown as "??": CSI "2J" would clear
+// the screen, OSC would set the title. Decided on the text: a pair cut by the window's edge
+// shows "?" for its visible half, at the right edge on the first page and at the left edge
+// once the view is one column to the right.
+Case c1_pairs()
+{
+    std::string cut_right = std::string(79, '-') + "\xC2\x9B" + "2J";
+    std::string file = "csi \xC2\x9B"
+                       "2J osc \xC2\x9D"
+                       "0;owned\xC2\x9C end\n"
+                       "\xC2\x9B"
+                       "2J\n" +
+                       cut_right + "\n" + file_of(numbered(30));
+    // The lines as shown, byte for byte: the page's window then cuts them like any other.
+    std::vector<std::string> lines = {"csi ??2J osc ??0;owned?? end", "??2J",
+                                      std::string(79, '-') + "??2J"};
+    for (const auto& line : numbered(30))
+        lines.push_back(line);
+    std::string out = first_page(lines) + repeat(79, CUF) + drawn_page(lines, 0, 1) + CUP(0, 79);
+    return {"c1pairs", Args::file, file, repeat(80, "\x04"), out, 0, false};
 }
 
 // 7000 short lines: loading stops at the first line that leaves less than 1024 bytes free.
@@ -112,7 +210,38 @@ Case long_line(unsigned buffer_size)
     return {"longline", Args::file, file, "\x03", out, 0, true};
 }
 
+// Keys typed mid-screen, then into the last column of an upper row and into the
+// bottom-right cell: the cursor waits in the last column, so a full row does not move the
+// cursor on, and the bottom-right cell scrolls nothing. (Terminals differ on where a move
+// left from that waiting cursor lands; a move right after it brings them together.)
+Case typed_mid_screen()
+{
+    auto lines = numbered(30);
+    std::string keys = "\x18\x18\x04\x04\x04hi\x1B\t\x01" + repeat(3, "\x18") + repeat(77, "\x04") +
+                       "Z\x01\x04" + repeat(19, "\x18") + "E";
+    std::string out = first_page(lines) + CUD + CUD + CUF + CUF + CUF + "hi<1B><09>" + CUB +
+                      repeat(3, CUD) + repeat(77, CUF) + "Z" + CUB + CUF + repeat(19, CUD) + "E";
+    return {"midtyped", Args::file, file_of(lines), keys, out, 0, false};
+}
+
 }  // namespace
+
+Case eight_bit_case()
+{
+    std::string file = "csi \x9B"
+                       "2J osc \x9D"
+                       "0;owned\x9C end\n"
+                       "tab stop\x88 guarded \x96text\x97 ask \x9B"
+                       "6n\n"
+                       "pair \xC2\x9B"
+                       "2J\n" +
+                       file_of(numbered(20));
+    std::vector<std::string> lines = {"csi ?2J osc ?0;owned? end",
+                                      "tab stop? guarded ?text? ask ?6n", "pair ??2J"};
+    for (const auto& line : numbered(20))
+        lines.push_back(line);
+    return {"eightbit", Args::file, file, "", first_page(lines), 0, false};
+}
 
 std::vector<Case> large_cases(unsigned buffer_size)
 {
@@ -144,6 +273,13 @@ const std::vector<Case>& cases()
             scrolling_past_the_end(),
             dos_text(),
             control_bytes(),
+            full_rows_first(),
+            full_rows_down_up(),
+            full_rows_right(),
+            long_rows(),
+            tabs(),
+            c1_pairs(),
+            typed_mid_screen(),
         };
         for (const Case& c : large_cases(TSIZE_MAX))
             list.push_back(c);

@@ -32,6 +32,9 @@ std::string dos_name(const char* name);
 
 // All end-to-end cases, the large ones for the largest buffer.
 const std::vector<Case>& cases();
+// A file for an 8-bit terminal (lumo run with LC_ALL=C), where every byte 0x80..0x9F of
+// the text is shown as "?"; not in cases(), whose outputs are those of a UTF-8 locale.
+Case eight_bit_case();
 // The cases marked large, with the output for a text buffer of buffer_size bytes.
 std::vector<Case> large_cases(unsigned buffer_size);
 

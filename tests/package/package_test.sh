@@ -117,4 +117,4 @@ $top/share/doc/lumo/README.md
 $top/share/man/man1/lumo.1.gz" "$(tar tzf "$work/out/$top.tar.gz" | grep -v '/$' | sort)"
 
 # Every end-to-end case against the installed program.
-LUMO="$work/root/usr/bin/lumo" "$e2e_tests" --gtest_brief=1
+LC_ALL=C.UTF-8 LUMO="$work/root/usr/bin/lumo" "$e2e_tests" --gtest_brief=1

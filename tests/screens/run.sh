@@ -1,75 +1,117 @@
 #!/usr/bin/env bash
-# lumo in a real 80x25 tmux window: keys sent with send-keys, then the screen and the cursor
-# compared with the expected screens beside this script.
-# usage: run.sh LUMO
+# lumo on real 80x25 terminals, tmux and GNU screen: each scene's file viewed and its keys
+# typed, then the screen and the cursor compared with what the model of an 80x25 terminal
+# shows after lumo's expected bytes (written by screen_scenes, from the end-to-end cases).
+# GNU screen runs attached inside an 80x25 tmux window (a detached one is always 80x24); its
+# picture is its own hardcopy, its cursor the window's.
+# usage: run.sh LUMO SCREEN_SCENES   (LUMO_SCENES="name ..." runs only those)
 set -u
-lumo=$1
-here=$(cd "$(dirname "$0")" && pwd)
+lumo=$1 scenes=$2
 if ! command -v tmux >/dev/null; then
   echo "tmux is missing: the screen tests are skipped"
   exit 77
 fi
 work=$(mktemp -d)
-scenes=0
+runs=0
 socket=""
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
-
-# The files viewed: 40 numbered lines, 30 lines of 125 columns, 10 numbered lines.
-for i in $(seq 0 39); do printf 'line %02d of the numbered file\n' "$i"; done > "$work/numbered"
-for i in $(seq 0 29); do
-  printf '%02d:' "$i"
-  for j in $(seq 3 124); do printf "\\x$(printf %x $((65 + (i + j) % 26)))"; done
-  printf '\n'
-done > "$work/wide"
-for i in $(seq 0 9); do printf 'short %d\n' "$i"; done > "$work/short"
-
+"$scenes" "$work" || exit 1
 failures=0
 
-# Runs one scene: the file, the keys as send-keys words (KEY*N repeats), the expected screen
-# file and cursor "x,y".
-scene() {
-  local name=$1 file=$2 keys=$3 cursor=$4
-  scenes=$((scenes + 1))
-  socket="lumo-screens-$$-$scenes"  # a server of its own: a dying one cannot take it along
-  tmux -L "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 "$lumo $work/$file; sleep 60"
-  wait_for "$here/$5" "$cursor" first-page-only >/dev/null
-  local word key count
-  for word in $keys; do
-    key=${word%\**}; count=1
-    [ "$key" != "$word" ] && count=${word##*\*}
-    for _ in $(seq "$count"); do tmux -L "$socket" send-keys "$key"; done
-  done
-  if wait_for "$here/$5" "$cursor"; then
-    echo "ok: $name"
-  else
-    echo "FAILED: $name"
-    diff <(tmux -L "$socket" capture-pane -p) "$here/$5" | head -20
-    echo "cursor: $(tmux -L "$socket" display -p '#{cursor_x},#{cursor_y}'), expected $cursor"
-    failures=$((failures + 1))
-  fi
-  tmux -L "$socket" kill-server 2>/dev/null
+# The cursor of the tmux window. After a byte in the last column tmux counts it one column
+# further on, 80, while it shows it in the last column, where the model has it.
+cursor() {
+  tmux -L "$socket" display -p 'cursor #{cursor_x} #{cursor_y}' 2>/dev/null | sed 's/^cursor 80 /cursor 79 /'
 }
 
-# Waits (a few seconds at most) until the pane shows the expected screen and cursor.
+# The tmux picture: the rows as shown, then the cursor.
+tmux_picture() {
+  tmux -L "$socket" capture-pane -p 2>/dev/null
+  cursor
+}
+
+# The GNU screen picture: its hardcopy's 25 rows without trailing blanks, then the cursor.
+screen_picture() {
+  rm -f "$work/hardcopy"
+  screen -S "$socket" -X hardcopy "$work/hardcopy" 2>/dev/null
+  for _ in $(seq 20); do [ -s "$work/hardcopy" ] && break; sleep 0.02; done
+  { cat "$work/hardcopy" 2>/dev/null; yes '' | head -25; } | head -25 | sed 's/ *$//'
+  cursor
+}
+
+# Waits (a few seconds at most) until the picture is the expected one, and still is a moment
+# later (a terminal's late answer would change it); with "any", until the terminal shows
+# anything at all.
 wait_for() {
-  local expected=$1 cursor=$2 mode=${3:-}
+  local picture=$1 expected=$2
   for _ in $(seq 100); do
-    if [ "$mode" = first-page-only ]; then
-      tmux -L "$socket" capture-pane -p 2>/dev/null | grep -q . && return 0
-    elif diff -q <(tmux -L "$socket" capture-pane -p) "$expected" >/dev/null &&
-         [ "$(tmux -L "$socket" display -p '#{cursor_x},#{cursor_y}')" = "$cursor" ]; then
-      return 0
+    if [ "$expected" = any ]; then
+      tmux_picture | head -25 | grep -q . && return 0
+    elif diff -q <($picture) "$expected" >/dev/null; then
+      sleep 0.2
+      diff -q <($picture) "$expected" >/dev/null && return 0
     fi
     sleep 0.05
   done
   return 1
 }
 
-scene "first page" numbered "" 0,0 first.screen
-scene "scrolled down" numbered "C-x*26" 0,24 down.screen
-scene "scrolled right" wide "C-d*84" 79,0 right.screen
-scene "past the end of the text" short "C-x*25" 0,24 pastend.screen
-scene "typed keys" numbered "C-x*2 C-d*3 h i Escape Tab C-a" 12,2 typed.screen
+# Sends the scene's keys, one byte each: to tmux as hexadecimal codes, to GNU screen as
+# octal escapes of its stuff command.
+type_keys() {
+  local terminal=$1 keys=$2
+  [ -s "$keys" ] || return 0
+  if [ "$terminal" = tmux ]; then
+    # shellcheck disable=SC2046
+    tmux -L "$socket" send-keys -H $(od -An -v -tx1 "$keys")
+  else
+    local line  # one stuff command for every 16 keys: one of 209 keys delivered none
+    od -An -v -to1 "$keys" | while read -r line; do
+      # shellcheck disable=SC2086  # the octal codes, one word each
+      screen -S "$socket" -X stuff "$(printf '\\%s' $line)"
+    done
+  fi
+}
+
+# Runs one scene on one terminal: tmux, or GNU screen inside tmux.
+scene() {
+  local terminal=$1 name=$2 locale=$3
+  runs=$((runs + 1))
+  socket="lumo-screens-$$-$runs"  # a server of its own: a dying one cannot take it along
+  local run="env LC_ALL=$locale $lumo $work/$name.txt; sleep 60" picture=tmux_picture
+  if [ "$terminal" = screen ]; then
+    local utf8=on
+    [ "$locale" = C ] && utf8=off
+    printf 'startup_message off\nmsgwait 0\nvbell off\ndefutf8 %s\n' "$utf8" > "$work/screenrc.$runs"
+    run="env LC_ALL=$locale screen -S $socket -c $work/screenrc.$runs sh -c '$run'"
+    picture=screen_picture
+  fi
+  tmux -L "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 "$run"
+  wait_for tmux_picture any
+  type_keys "$terminal" "$work/$name.keys"
+  if wait_for "$picture" "$work/$name.screen"; then
+    echo "ok: $name on $terminal"
+  else
+    echo "FAILED: $name on $terminal (shown, then expected)"
+    diff <($picture) "$work/$name.screen" | head -30
+    failures=$((failures + 1))
+  fi
+  [ "$terminal" = screen ] && screen -S "$socket" -X quit 2>/dev/null
+  tmux -L "$socket" kill-server 2>/dev/null
+}
+
+terminals=(tmux)
+if command -v screen >/dev/null; then
+  terminals+=(screen)
+else
+  echo "GNU screen is missing: its scenes are skipped (apt-get install screen)"
+fi
+while read -r name locale; do
+  [ -n "${LUMO_SCENES:-}" ] && [[ " $LUMO_SCENES " != *" $name "* ]] && continue
+  for terminal in "${terminals[@]}"; do
+    scene "$terminal" "$name" "$locale"
+  done
+done < "$work/scenes"
 
 [ "$failures" -eq 0 ]

@@ -22,6 +22,7 @@ unsigned alloc_limit;
 std::vector<unsigned> alloc_tries;
 int open_files;
 int writes;
+bool eight_bit;
 void (*before_key)();
 
 static size_t next_key;
@@ -42,6 +43,7 @@ void reset()
     alloc_tries.clear();
     open_files = 0;
     writes = 0;
+    eight_bit = false;
     before_key = nullptr;
     next_key = 0;
     opened.clear();
@@ -69,6 +71,11 @@ void console_write(const char* bytes, unsigned n)
 {
     fake::output.append(bytes, n);
     fake::writes++;
+}
+
+bool console_eight_bit()
+{
+    return fake::eight_bit;
 }
 
 short read_key()

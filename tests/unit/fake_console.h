@@ -17,6 +17,7 @@ extern unsigned alloc_limit;                      // largest block memory_alloc 
 extern std::vector<unsigned> alloc_tries;         // sizes asked of memory_alloc
 extern int open_files;                            // files opened and not yet closed
 extern int writes;
+extern bool eight_bit;        // what console_eight_bit answers
 extern void (*before_key)();  // called before each key is read, or nullptr // calls of
                               // console_write
 

@@ -102,11 +102,46 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
              return rows;
          }()) +
              CUP(0, 0)},
-        {"control bytes as ?, tab and high bytes as they are",
+        {"control bytes as ?, a tab as a space, high bytes as they are",
          std::string("a\033[31mb\tc\x7f\x01\x1f\x80\xff\n") + file_of(numbered(24)), 0, 0, 0, 0,
          drawn_page([] {
              auto rows = numbered(24);
-             rows.insert(rows.begin(), std::string("a?[31mb\tc???\x80\xff"));
+             rows.insert(rows.begin(), std::string("a?[31mb c???\x80\xff"));
+             return rows;
+         }()) +
+             CUP(0, 0)},
+        {"tabs as spaces, one column each as before", "\t\tx\t\ty\n" + file_of(numbered(24)), 0, 1,
+         0, 0,
+         drawn_page([] {
+             auto rows = numbered(24, "ine ");
+             rows.insert(rows.begin(), std::string(" x  y"));
+             return rows;
+         }()) +
+             CUP(0, 0)},
+        {"the UTF-8 form of a C1 control as ??, other UTF-8 and lone high bytes as they are",
+         "a\xC2\x9B"
+         "2J\xC2\x80\xC2\x9F"
+         "b\xC2\xA0\xC3\xA9\x9B\x85\xC2\xC2\x9D\xC2\x7F\xC2\n" +
+             file_of(numbered(24)),
+         0, 0, 0, 0,
+         drawn_page([] {
+             auto rows = numbered(24);
+             rows.insert(rows.begin(),
+                         std::string("a??2J????b\xC2\xA0\xC3\xA9\x9B\x85\xC2??\xC2?\xC2"));
+             return rows;
+         }()) +
+             CUP(0, 0)},
+        {"a C1 pair cut by the window's edge: its visible half still as ?",
+         "\xC2\x9B"
+         "2J\n" +
+             std::string(80, 'x') + "\xC2\x9B" + "tail\n" + std::string(79, 'y') + "\xC2\x9B\n" +
+             file_of(numbered(22)),
+         0, 1, 0, 0,
+         drawn_page([] {
+             auto rows = numbered(22, "ine ");
+             rows.insert(rows.begin(), std::string(78, 'y') + "??");
+             rows.insert(rows.begin(), std::string(79, 'x') + "?");
+             rows.insert(rows.begin(), std::string("?2J"));
              return rows;
          }()) +
              CUP(0, 0)},
@@ -119,6 +154,20 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
         EXPECT_BYTES(c.bytes, written(show)) << c.name;
         EXPECT_EQ(c.scry, scry) << c.name;
     }
+}
+
+TEST(Show, OnAnEightBitTerminalShowsEveryByte80To9FAsQuestionMark)
+{
+    fake::reset();
+    fake::eight_bit = true;
+    std::string buffer = "\x80\x9B"
+                         "2J\x9D"
+                         "0;T\x9C\x9F\xA0\xFF\xC2\x9B\xC3\xA9\n" +
+                         file_of(numbered(24));
+    text = buffer.data();
+    auto rows = numbered(24);
+    rows.insert(rows.begin(), std::string("??2J?0;T??\xA0\xFF??\xC3\xA9"));
+    EXPECT_BYTES(drawn_page(rows) + CUP(0, 0), written(show));
 }
 
 }  // namespace
