@@ -9,7 +9,7 @@
 // The key-code display, rewritten in place: "<", high digit, low digit, ">".
 static char hex[5] = "<00>";
 
-// Sends the cursor to row y, column x, both counted from 0.
+// The digits are always two: row and column are counted from 1 on the terminal.
 void setCursor(short y, short x)
 {
     short r = static_cast<short>(y + 1), k = static_cast<short>(x + 1);
@@ -27,7 +27,6 @@ static char hexdigit(short value)
     return digit > '9' ? static_cast<char>(digit + 7) : digit;
 }
 
-// Shows a key code 0..255 as "<", two upper-case hex digits and ">".
 void hexputs(short i)
 {
     hex[1] = hexdigit(static_cast<short>(i / 16));
@@ -89,8 +88,6 @@ static const char* draw_row(const char* ptr, bool eight_bit)
     return ptr;
 }
 
-// Draws the page from text line scry and column scrx, or reports that the text ran out.
-// Either way the cursor ends at (cury, curx).
 void show()
 {
     bool eight_bit = console_eight_bit();

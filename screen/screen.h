@@ -16,7 +16,8 @@ extern short scrx;  // first text column shown, 0 to 48
 void setCursor(short y, short x);
 // Shows a key code 0..255 as "<", two upper-case hex digits and ">".
 void hexputs(short i);
-// Draws the page from text line scry and column scrx, or reports that the text ran out.
+// Draws the page from text line scry and column scrx, or reports that the text ran out;
+// either way the cursor ends at (cury, curx).
 void show();
 
 #endif

@@ -16,10 +16,9 @@ extern long read_error_at;                        // file offset where reads fai
 extern unsigned alloc_limit;                      // largest block memory_alloc grants
 extern std::vector<unsigned> alloc_tries;         // sizes asked of memory_alloc
 extern int open_files;                            // files opened and not yet closed
-extern int writes;
-extern bool eight_bit;        // what console_eight_bit answers
-extern void (*before_key)();  // called before each key is read, or nullptr // calls of
-                              // console_write
+extern int writes;                                // calls of console_write
+extern bool eight_bit;                            // what console_eight_bit answers
+extern void (*before_key)();                      // called before each key is read, or nullptr
 
 // What process_exit throws, so that a test sees the status.
 struct Exit {
