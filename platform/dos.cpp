@@ -254,8 +254,7 @@ static void defer_wrap()
     wrap_deferred = true;
 }
 
-// Writes all n bytes to standard output: on the console with the terminal's wait at the
-// right edge, elsewhere unchanged. A failed write is ignored.
+// On the console with the terminal's wait at the right edge, elsewhere unchanged.
 void console_write(const char* bytes, unsigned n)
 {
     if (wrap_deferred)
@@ -266,10 +265,9 @@ void console_write(const char* bytes, unsigned n)
 
 // --- Keys and the console's modes ---
 
-// Prepares the console: keys by function 07h when they come from the keyboard; the console
-// output in raw mode, so that DOS neither changes bytes nor acts on Ctrl-C, Ctrl-S or
-// Ctrl-P while writing, and waiting at its right edge; DOS's extended Ctrl-C checking off
-// for the run.
+// Keys by function 07h when they come from the keyboard; the console output in raw mode, so that
+// DOS neither changes bytes nor acts on Ctrl-C, Ctrl-S or Ctrl-P while writing, and waiting at its
+// right edge; DOS's extended Ctrl-C checking off for the run.
 void console_start()
 {
     unsigned short input = device_info(STDIN);
@@ -287,7 +285,7 @@ void console_start()
     }
 }
 
-// Puts the console back as it was found; harmless when called again.
+// The raw output and the Ctrl-C checking, each put back once.
 void console_end()
 {
     if (output_made_raw) {
@@ -326,8 +324,7 @@ short read_key()
 
 // --- The viewed file ---
 
-// Opens the named file for reading (function 3Dh); -1 when it cannot be opened or is a
-// directory, which some DOS versions would open.
+// Function 3Dh; a directory, which some DOS versions would open, is refused first.
 int file_open(const char* name)
 {
     Registers attributes = {0x4300, 0, 0, offset(name)};
@@ -339,7 +336,7 @@ int file_open(const char* name)
     return r.ax;
 }
 
-// Reads up to n bytes of the file (function 3Fh); the count read, 0 at its end, -1 on an error.
+// Function 3Fh, at most 32 KiB at a time.
 int file_read(int file, char* bytes, unsigned n)
 {
     unsigned short part = n > 0x8000 ? 0x8000 : static_cast<unsigned short>(n);
@@ -349,7 +346,7 @@ int file_read(int file, char* bytes, unsigned n)
     return r.ax;
 }
 
-// Closes a file that file_open opened (function 3Eh).
+// Function 3Eh.
 void file_close(int file)
 {
     Registers r = {0x3E00, static_cast<unsigned short>(file), 0, 0};
@@ -381,7 +378,7 @@ char* memory_alloc(unsigned size)
 
 // --- The process ---
 
-// Restores the console and ends the program with the status (function 4Ch).
+// Function 4Ch, which does not return.
 void process_exit(int status)
 {
     console_end();
