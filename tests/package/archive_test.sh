@@ -12,13 +12,7 @@ kind=$1 source=$2 build=$3 version=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumo-archive-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Compares two files byte for byte; on a difference shows where.
-same_file() {
-    if ! cmp "$2" "$3"; then
-        echo "FAILED: $1"
-        exit 1
-    fi
-}
+. "$(dirname "$0")/compare.sh"
 
 # A text file as DOS text: every line ended by CR LF.
 dos_text() {
@@ -50,14 +44,7 @@ if [ ! -f "$built" ]; then
     exit 77
 fi
 [ -f "$archive" ] || { echo "FAILED: no archive $archive"; exit 1; }
-listed=$(cmake -E tar tf "$archive" | sort)
-if [ "$listed" != "$expected" ]; then
-    echo "FAILED: the files of $archive"
-    printf '%s\n' "$expected" >"$work/expected.lst"
-    printf '%s\n' "$listed" >"$work/listed.lst"
-    diff -u "$work/expected.lst" "$work/listed.lst" || true
-    exit 1
-fi
+same "the files of $archive" "$expected" "$(cmake -E tar tf "$archive" | sort)"
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$archive")
 same_file "$program is not the program just built" "$built" "$work/unpacked/$program"

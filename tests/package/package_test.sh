@@ -18,16 +18,7 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumo-package-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Compares two texts whole; on a difference shows both, line by line.
-same() {
-    if [ "$2" != "$3" ]; then
-        echo "FAILED: $1"
-        printf '%s\n' "$2" >"$work/expected"
-        printf '%s\n' "$3" >"$work/actual"
-        diff -u "$work/expected" "$work/actual" || true
-        exit 1
-    fi
-}
+. "$(dirname "$0")/compare.sh"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; exit 1; }

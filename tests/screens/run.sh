@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # lumo on real 80x25 terminals, tmux and GNU screen: each scene's file viewed and its keys
 # typed, then the screen and the cursor compared with what the model of an 80x25 terminal
-# shows after lumo's expected bytes (written by screen_scenes, from the end-to-end cases).
+# shows after lumo's expected bytes (written by case_files, from the end-to-end cases).
 # GNU screen runs attached inside an 80x25 tmux window (a detached one is always 80x24); its
 # picture is its own hardcopy, its cursor the window's.
 # usage: run.sh LUMO SCREEN_SCENES   (LUMO_SCENES="name ..." runs only those)
 set -u
-lumo=$1 scenes=$2
+lumo=$1 case_files=$2
 if ! command -v tmux >/dev/null; then
   echo "tmux is missing: the screen tests are skipped"
   exit 77
@@ -16,7 +16,7 @@ runs=0
 socket=""
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
-"$scenes" "$work" || exit 1
+"$case_files" scenes "$work" || exit 1
 failures=0
 
 # The cursor of the tmux window. After a byte in the last column tmux counts it one column

@@ -62,7 +62,7 @@ cases() {
   local case_files=$1 same_bytes=$2 cases=$work/cases
   need wine
   rm -rf "$cases" && mkdir -p "$cases/FOLDER"
-  "$case_files" "$cases" || { echo "FAILED: case_files"; exit 1; }
+  "$case_files" wine "$cases" || { echo "FAILED: case_files"; exit 1; }
   local failures=0 name status large argv got
   while read -r name status large; do
     mapfile -t argv <"$cases/$name.ARG"

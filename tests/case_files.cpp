@@ -1,0 +1,76 @@
+// Writes the end-to-end cases as files, for the tests that cannot drive lumo from C++.
+//   case_files wine FOLDER    every case: NAME.TXT the file, NAME.KEY the keys, NAME.ARG the
+//                             arguments one a line, NAME.EXP the expected output, and
+//                             CASES.LST with a line "NAME status large" for each case
+//   case_files scenes FOLDER  the cases whose pictures are compared on real terminals:
+//                             NAME.txt, NAME.keys, NAME.screen (what the model of an 80x25
+//                             terminal shows after lumo's expected bytes) and a line
+//                             "NAME LOCALE" in the list "scenes"
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/lib/cases.h"
+#include "tests/lib/terminal.h"
+
+namespace {
+
+// The cases shown on the terminals: their text and lumo's output are plain ASCII, so every
+// terminal draws them cell for cell as the model does.
+const char* const scene_names[] = {"full80",  "full80v", "full80r", "over80",   "scroll", "right",
+                                   "pastend", "tabs",    "c1pairs", "midtyped", "first"};
+
+void write(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// One case for wine, named as DOS names it.
+void write_case(const std::string& folder, const Case& c, std::ofstream& list)
+{
+    std::string name = dos_name(c.name);
+    std::string base = folder + "/" + name;
+    write(base + ".TXT", c.file);
+    write(base + ".KEY", c.keys);
+    write(base + ".EXP", c.output);
+    std::ofstream args(base + ".ARG", std::ios::binary);
+    for (const std::string& arg :
+         case_arguments(c.args, {name + ".TXT", "no such file.txt", "FOLDER"}))
+        args << arg << '\n';
+    list << name << ' ' << c.status << ' ' << (c.large ? 1 : 0) << '\n';
+}
+
+// One scene for the terminals, viewed in the locale.
+void write_scene(const std::string& folder, const Case& c, const char* locale, std::ofstream& list)
+{
+    std::string name = folder + "/" + c.name;
+    write(name + ".txt", c.file);
+    write(name + ".keys", c.keys);
+    write(name + ".screen", terminal_picture(c.output));
+    list << c.name << " " << locale << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string kind = argc == 3 ? argv[1] : "";
+    if (kind != "wine" && kind != "scenes") {
+        (void)std::fprintf(stderr, "usage: case_files wine|scenes FOLDER\n");
+        return 2;
+    }
+    std::string folder = argv[2];
+    if (kind == "wine") {
+        std::ofstream list(folder + "/CASES.LST", std::ios::binary);
+        for (const Case& c : cases())
+            write_case(folder, c, list);
+        return list ? 0 : 1;
+    }
+    std::ofstream list(folder + "/scenes", std::ios::binary);
+    for (const char* name : scene_names)
+        for (const Case& c : cases())
+            if (c.name == std::string(name))
+                write_scene(folder, c, "C.UTF-8", list);
+    write_scene(folder, eight_bit_case(), "C", list);
+    return list ? 0 : 1;
+}
