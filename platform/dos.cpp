@@ -136,6 +136,10 @@ void console_start()
     }
 }
 
+// The file is loaded. Nothing changes on DOS: a file read from a disk never waits on anyone,
+// so the keys are the key loop's from the start.
+void console_keys() {}
+
 // Puts the console back as it was found; harmless when called again.
 void console_end()
 {

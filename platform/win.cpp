@@ -74,6 +74,10 @@ void console_start()
     take_output();
 }
 
+// The file is loaded. Nothing changes on Windows: the console's keys are taken raw from the
+// start, and Ctrl-Break ends lumo at any time.
+void console_keys() {}
+
 // Writes all n bytes to standard output, finishing short writes; a failed write is ignored.
 void console_write(const char* bytes, unsigned n)
 {

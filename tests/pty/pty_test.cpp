@@ -1,8 +1,15 @@
 // lumo on a real pseudo-terminal: raw keys, no echo, and the settings given back on every way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <iostream>
+#include <random>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,6 +212,467 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
         close_terminal(terminal);
         remove_folder(folder);
     }
+}
+
+// The first case's file and page, for the tests below.
+struct FirstPage {
+    std::string file, page, redraw;  // page: all but the "<03>"; redraw: show() alone
+};
+
+FirstPage first_page()
+{
+    Case first = cases().front();
+    std::string page = first.output.substr(0, first.output.size() - 4);
+    return {first.file, page, page.substr(CUP(0, 0).size() + ED.size())};
+}
+
+// Waits until the keys are raw: the terminal taken and Ctrl-C no longer a signal.
+bool wait_for_key_mode(const Terminal& terminal)
+{
+    for (int waited = 0; waited < 5000; waited++) {
+        struct termios now = settings_of(terminal);
+        if (!same_settings(terminal.initial, now) && !(now.c_lflag & ISIG))
+            return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+// Every signal whose default action ends a process and that a process can catch, but
+// SIGPIPE, which lumo ignores so that a write to a reader gone is dropped.
+std::vector<int> ending_signals()
+{
+    std::vector<int> ending = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                               SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                               SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+        ending.push_back(sig);
+    return ending;
+}
+
+TEST(EndingSignals, EachGivesTheSettingsBackAndEndsLumoByItself)
+{
+    FirstPage first = first_page();
+    std::string folder = temp_folder();
+    write_file(folder + "/file.txt", first.file);
+    for (int sig : ending_signals()) {
+        Terminal terminal = start_on_terminal({folder + "/file.txt"});
+        read_until(terminal, first.page);
+        EXPECT_BYTES(first.page, terminal.seen) << strsignal(sig);
+        kill(terminal.pid, sig);
+        EXPECT_EQ(128 + sig, wait_for_end(terminal)) << strsignal(sig);
+        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << strsignal(sig);
+        close_terminal(terminal);
+    }
+    remove_folder(folder);
+}
+
+// Output as a terminal in its default settings passes it on (ONLCR): each LF becomes CR LF.
+std::string through_onlcr(const std::string& bytes)
+{
+    std::string shown;
+    for (char byte : bytes)
+        shown += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    return shown;
+}
+
+// What lumo finds at its start: signals ignored, odd descriptors. Each case sends the signals
+// once the page is drawn, then types the keys; the output, the status and the settings at
+// the end are compared whole.
+TEST(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
+{
+    FirstPage first = first_page();
+    Placing nohup, background_job, nonblocking, write_only, background_no_stop;
+    nohup.ignored = {SIGHUP};
+    background_job.ignored = {SIGINT, SIGQUIT};
+    nonblocking.nonblocking = true;
+    write_only.input = -2;
+    background_no_stop.job = background_no_stop.background = true;
+    background_no_stop.ignored = {SIGTTIN};
+    struct {
+        const char* name;
+        Placing placing;
+        std::vector<int> sent;
+        std::string keys, output;
+        int status;
+    } const starts[] = {
+        {"SIGHUP ignored, as under nohup", nohup, {SIGHUP}, "x\x03", first.page + "x<03>", 0},
+        {"SIGINT and SIGQUIT ignored, as in a background job without job control",
+         background_job,
+         {SIGINT, SIGQUIT},
+         "x\x03",
+         first.page + "x<03>",
+         0},
+        {"the terminal left non-blocking: keys are waited for",
+         nonblocking,
+         {},
+         "ab\x03",
+         first.page + "ab<03>",
+         0},
+        {"standard input write-only: the key read fails (EBADF), status 1",
+         write_only,
+         {},
+         "",
+         first.page,
+         1},
+        {"in the background, SIGTTIN ignored: the terminal is not taken, the key read fails "
+         "(EIO), status 1",
+         background_no_stop,
+         {},
+         "",
+         through_onlcr(first.page),
+         1},
+    };
+    std::string folder = temp_folder();
+    write_file(folder + "/file.txt", first.file);
+    for (const auto& s : starts) {
+        Terminal terminal = start_on_terminal({folder + "/file.txt"}, s.placing);
+        read_until(terminal, s.keys.empty() ? s.output : first.page);
+        for (int sig : s.sent)
+            kill(terminal.pid, sig);
+        if (!s.keys.empty())
+            type_keys(terminal, s.keys);
+        EXPECT_EQ(s.status, wait_for_end(terminal)) << s.name;
+        EXPECT_BYTES(s.output, terminal.seen) << s.name;
+        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << s.name;
+        close_terminal(terminal);
+    }
+    remove_folder(folder);
+}
+
+// The page of a long file from line first, as show() draws it, the cursor then at row.
+std::string page_from(const std::vector<std::string>& lines, size_t first, int row)
+{
+    std::string bytes = CUP(0, 0);
+    for (size_t r = 0; r < 25; r++)
+        bytes += (r ? NL : "") + EL + lines[first + r].substr(0, 80);
+    return bytes + CUP(row, 0);
+}
+
+// Whether the process waits in poll just now, by /proc.
+bool polling(pid_t pid)
+{
+    long call = -1;
+    std::ifstream("/proc/" + std::to_string(pid) + "/syscall") >> call;
+    return call == SYS_poll || call == SYS_ppoll;
+}
+
+TEST(NonBlockingOutput, LosesNoByteToAReaderThatLagsBehind)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200; i++)
+        lines.push_back("a line long enough to fill a good part of its row: " + std::to_string(i));
+    std::string folder = temp_folder();
+    write_file(folder + "/file.txt", file_of(lines));
+    int out[2];
+    ASSERT_EQ(0, pipe(out));
+    fcntl(out[1], F_SETFL, O_NONBLOCK);  // set by a parent, shared with lumo
+    Placing placing;
+    placing.output = out[1];
+    Terminal terminal = start_on_terminal({folder + "/file.txt"}, placing);
+    close(out[1]);
+    ASSERT_TRUE(wait_for_key_mode(terminal));
+    // 100 redraws, far more than the pipe holds; nothing is read until lumo waits or ends.
+    std::string expected = CUP(0, 0) + ED + page_from(lines, 0, 0) + repeat(24, CUD);
+    for (size_t scry = 1; scry <= 100; scry++)
+        expected += page_from(lines, scry, 24);
+    expected += "<03>";
+    type_keys(terminal, std::string(24 + 100, '\x18') + "\x03");
+    int wstatus = 0;
+    bool ended = false;
+    for (int waited = 0; waited < 5000 && !ended && !polling(terminal.pid); waited++) {
+        ended = waitpid(terminal.pid, &wstatus, WNOHANG) == terminal.pid;
+        usleep(1000);
+    }
+    std::string got;
+    char bytes[4096];
+    for (ssize_t n; (n = read(out[0], bytes, sizeof bytes)) > 0;)
+        got.append(bytes, static_cast<size_t>(n));
+    close(out[0]);
+    if (!ended)
+        waitpid(terminal.pid, &wstatus, 0);
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    EXPECT_EQ(expected.size(), got.size());
+    EXPECT_BYTES(expected, got);
+    EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)));
+    close_terminal(terminal);
+    remove_folder(folder);
+}
+
+// A file that keeps lumo waiting while it loads: a FIFO without a writer, or with one that
+// stalls part way.
+enum class Loading { no_writer, stalls };
+
+TEST(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
+{
+    FirstPage first = first_page();
+    const std::string split = "split long line\r\n";
+    std::string half = first.file.substr(0, first.file.size() / 2);
+    Placing leader, job;
+    job.job = true;
+    struct {
+        const char* name;
+        Loading loading;
+        std::string written;  // what the writer writes at first, before it stalls
+        Placing placing;
+        std::string shown;   // what lumo shows while it waits on the file
+        std::string keys;    // typed while lumo waits on the file; Ctrl-Z stops it
+        std::string output;  // everything lumo wrote in the end
+        int status;
+    } const loads[] = {
+        {"no writer: Ctrl-C ends lumo by SIGINT", Loading::no_writer, "", leader, "", "\x03", "",
+         128 + SIGINT},
+        {"no writer: Ctrl-\\ ends lumo by SIGQUIT", Loading::no_writer, "", leader, "", "\x1C", "",
+         128 + SIGQUIT},
+        {"the writer stalls: the message due so far is out; Ctrl-C", Loading::stalls,
+         std::string(130, 'a'), leader, split, "\x03", split, 128 + SIGINT},
+        {"the writer stalls: Ctrl-Z stops lumo, which goes on after fg", Loading::stalls, half, job,
+         "", "\x1A", first.page + "<03>", 0},
+        {"the writer stalls: keys typed meanwhile are kept", Loading::stalls, half, leader, "",
+         "ab", first.page + "ab<03>", 0},
+    };
+    for (const auto& l : loads) {
+        std::string folder = temp_folder();
+        std::string fifo = folder + "/fifo";
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        int writer = -1;
+        if (l.loading == Loading::stalls) {
+            writer = open(fifo.c_str(), O_RDWR);  // a writer from the start, so open goes on
+            ASSERT_EQ(static_cast<ssize_t>(l.written.size()),
+                      write(writer, l.written.data(), l.written.size()));
+        }
+        Terminal terminal = start_on_terminal({fifo}, l.placing);
+        EXPECT_TRUE(wait_for_change(terminal, terminal.initial)) << l.name;
+        if (!l.shown.empty()) {
+            EXPECT_TRUE(read_until(terminal, l.shown)) << l.name << ": not shown while waiting";
+        }
+        type_keys(terminal, l.keys);
+        if (l.keys == "\x1A") {
+            EXPECT_TRUE(stopped(terminal)) << l.name;
+            EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
+                << l.name << ": while stopped";
+            continue_job(terminal, true);
+        }
+        if (writer >= 0 && l.status == 0) {
+            std::string rest = first.file.substr(l.written.size());
+            EXPECT_EQ(static_cast<ssize_t>(rest.size()), write(writer, rest.data(), rest.size()));
+            close(writer);
+            writer = -1;
+            read_until(terminal, l.output.substr(0, l.output.size() - 4));  // all but "<03>"
+            type_keys(terminal, "\x03");
+        }
+        EXPECT_EQ(l.status, wait_for_end(terminal)) << l.name;
+        EXPECT_BYTES(l.output, terminal.seen) << l.name;
+        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << l.name;
+        if (writer >= 0)
+            close(writer);
+        close_terminal(terminal);
+        remove_folder(folder);
+    }
+}
+
+// What a shell with job control does with lumo, its job.
+enum class JobEvent { started_in_background, stop_fg, stop_bg_fg, sigstop_fg, piped_keys_stop_fg };
+
+TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
+{
+    FirstPage first = first_page();
+    struct termios cooked = {};  // a new terminal's settings, before the shell starts
+    {
+        Terminal probe = start_on_terminal({}, Placing{});  // lumo's usage line only
+        cooked = probe.initial;
+        wait_for_end(probe);
+        close_terminal(probe);
+    }
+    // A line editor at its prompt: keys one by one, unechoed, Enter as typed.
+    struct termios line_editor = cooked;
+    line_editor.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    line_editor.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+    Placing in_background, in_foreground, with_editor, piped;
+    in_background.job = in_background.background = true;
+    in_background.prompt = &line_editor;
+    in_foreground.job = true;
+    with_editor.job = true;
+    with_editor.prompt = &line_editor;
+    piped = in_foreground;
+    struct {
+        const char* name;
+        JobEvent event;
+        Placing placing;
+        std::string output;
+        int status;
+    } const jobs[] = {
+        {"started in the background, then fg", JobEvent::started_in_background, in_background,
+         first.page + "<03>", 0},
+        {"SIGTSTP, then fg", JobEvent::stop_fg, in_foreground, first.page + first.redraw + "<03>",
+         0},
+        {"SIGTSTP, then bg, a stop on reading, then fg", JobEvent::stop_bg_fg, in_foreground,
+         first.page + first.redraw + "<03>", 0},
+        {"SIGSTOP, the shell's line editor, then fg", JobEvent::sigstop_fg, with_editor,
+         first.page + first.redraw + "<03>", 0},
+        // The terminal untaken: its own output processing adds a carriage return to each.
+        {"keys from a pipe, the output on the terminal: SIGTSTP, then fg",
+         JobEvent::piped_keys_stop_fg, piped, through_onlcr(first.page + first.redraw), 0},
+    };
+    std::string folder = temp_folder();
+    write_file(folder + "/file.txt", first.file);
+    for (const auto& j : jobs) {
+        Placing placing = j.placing;
+        int keys[2] = {-1, -1};
+        if (j.event == JobEvent::piped_keys_stop_fg) {
+            ASSERT_EQ(0, pipe(keys));
+            placing.input = keys[0];
+        }
+        Terminal terminal = start_on_terminal({folder + "/file.txt"}, placing);
+        if (keys[0] >= 0)
+            close(keys[0]);
+        struct termios raw = {};
+        switch (j.event) {
+        case JobEvent::started_in_background:
+            EXPECT_TRUE(stopped(terminal)) << j.name << ": not stopped in the background";
+            continue_job(terminal, true);
+            read_until(terminal, first.page);
+            break;
+        case JobEvent::stop_fg:
+        case JobEvent::stop_bg_fg:
+        case JobEvent::sigstop_fg:
+        case JobEvent::piped_keys_stop_fg:
+            read_until(terminal, keys[1] >= 0 ? through_onlcr(first.page) : first.page);
+            if (j.event != JobEvent::piped_keys_stop_fg) {
+                EXPECT_TRUE(wait_for_key_mode(terminal)) << j.name;
+            }
+            raw = settings_of(terminal);
+            kill(terminal.pid, j.event == JobEvent::sigstop_fg ? SIGSTOP : SIGTSTP);
+            EXPECT_TRUE(stopped(terminal)) << j.name;
+            if (j.event != JobEvent::sigstop_fg) {
+                EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
+                    << j.name << ": while stopped";
+            }
+            if (j.event == JobEvent::stop_bg_fg) {
+                continue_job(terminal, false);
+                EXPECT_TRUE(stopped(terminal)) << j.name << ": reading in the background";
+                EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
+                    << j.name << ": taken in the background";
+            }
+            continue_job(terminal, true);
+            read_until(terminal, j.output.substr(0, j.output.size() - (keys[1] >= 0 ? 0 : 4)));
+            if (j.event != JobEvent::piped_keys_stop_fg) {
+                EXPECT_TRUE(same_settings(raw, settings_of(terminal))) << j.name << ": not raw";
+            }
+            break;
+        }
+        if (keys[1] >= 0)
+            close(keys[1]);
+        else
+            type_keys(terminal, "\x03");
+        EXPECT_EQ(j.status, wait_for_end(terminal)) << j.name;
+        EXPECT_BYTES(j.output, terminal.seen) << j.name;
+        EXPECT_TRUE(same_settings(cooked, settings_of(terminal))) << j.name;
+        close_terminal(terminal);
+    }
+    remove_folder(folder);
+}
+
+// A moment in lumo's run at which a signal comes.
+enum class Moment { start_up, end };
+
+TEST(Races, NoSignalAtStartUpOrAtTheEndLeavesTheTerminalRaw)
+{
+    // Several hundred runs, each with one signal at a random moment of the start-up (from
+    // just after the start to the first page drawn) or of the end (just after Ctrl-C is
+    // typed). Whatever the moment, lumo must end by the signal or as it would have, with the
+    // terminal's settings given back; a stop must give them back while stopped and take the
+    // terminal again once continued. The verdict rests on the settings alone: the timing
+    // only spreads the signals over the moments where they could do harm.
+    constexpr int RUNS = 480;
+    constexpr auto TIME_LIMIT = std::chrono::seconds(100);
+    const int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGTSTP};
+    FirstPage first = first_page();
+    std::string folder = temp_folder();
+    write_file(folder + "/file.txt", first.file);
+    std::random_device seed_source;
+    unsigned seed = seed_source();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("random seed " + std::to_string(seed));
+
+    // How long a start-up and an end take here, and lumo's raw settings.
+    using clock = std::chrono::steady_clock;
+    auto micros = [](clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+    };
+    long start_up = 0, end = 0;
+    struct termios raw = {};
+    for (int i = 0; i < 3; i++) {
+        auto before = clock::now();
+        Terminal terminal = start_on_terminal({folder + "/file.txt"});
+        ASSERT_TRUE(read_until(terminal, first.page));
+        start_up = std::max(start_up, static_cast<long>(micros(clock::now() - before)));
+        ASSERT_TRUE(wait_for_key_mode(terminal));
+        raw = settings_of(terminal);
+        before = clock::now();
+        type_keys(terminal, "\x03");
+        ASSERT_EQ(0, wait_for_end(terminal));
+        end = std::max(end, static_cast<long>(micros(clock::now() - before)));
+        close_terminal(terminal);
+    }
+
+    auto began = clock::now();
+    int runs = 0, stops = 0;
+    for (; runs < RUNS && clock::now() - began < TIME_LIMIT; runs++) {
+        int sig = signals[runs % 6];
+        Moment moment = runs % 4 == 3 ? Moment::end : Moment::start_up;
+        std::string name = std::string(strsignal(sig)) +
+                           (moment == Moment::end ? " at the end" : " at start-up") + ", run " +
+                           std::to_string(runs);
+        Placing placing;
+        placing.job = sig == SIGTSTP;  // where a stop really stops
+        Terminal terminal = start_on_terminal({folder + "/file.txt"}, placing);
+        long window = start_up;
+        if (moment == Moment::end) {
+            ASSERT_TRUE(read_until(terminal, first.page)) << name;
+            ASSERT_TRUE(wait_for_key_mode(terminal)) << name;
+            type_keys(terminal, "\x03");
+            window = end;
+        }
+        usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, window)(random)));
+        kill(terminal.pid, sig);
+        int status = 0;
+        if (sig == SIGTSTP) {
+            int wstatus = next_report(terminal);
+            ASSERT_NE(-1, wstatus) << name << ": neither stopped nor ended";
+            if (WIFSTOPPED(wstatus)) {
+                stops++;
+                EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
+                    << name << ": raw while stopped";
+                continue_job(terminal, true);
+                if (moment == Moment::start_up) {
+                    EXPECT_TRUE(wait_for_key_mode(terminal)) << name;
+                    EXPECT_TRUE(same_settings(raw, settings_of(terminal)))
+                        << name << ": not raw again after SIGCONT";
+                    type_keys(terminal, "\x03");
+                }
+                status = wait_for_end(terminal);
+            } else {
+                status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+            }
+            EXPECT_EQ(0, status) << name;
+        } else {
+            status = wait_for_end(terminal);
+            bool ctrl_c_first = moment == Moment::end && status == 0;
+            EXPECT_TRUE(status == 128 + sig || ctrl_c_first) << name << ": status " << status;
+        }
+        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
+            << name << ": raw at the end";
+        close_terminal(terminal);
+        if (HasFailure())
+            break;
+    }
+    std::cout << runs << " runs, " << stops << " stops, in " << micros(clock::now() - began) / 1000
+              << " ms\n";
+    if (!HasFailure()) {
+        EXPECT_GE(runs, 100) << "too few runs in the time allowed";
+    }
+    remove_folder(folder);
 }
 
 }  // namespace
