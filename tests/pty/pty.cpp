@@ -34,7 +34,8 @@ constexpr int PATIENCE_MS = 5000;
         close(1);
     if (placing.nonblocking)  // the flag is the open terminal's, shared by all its descriptors
         fcntl(terminal.slave, F_SETFL, fcntl(terminal.slave, F_GETFL) | O_NONBLOCK);
-    // Whatever the test runs under, lumo finds only what the placing asks for.
+    // Whatever the test runs under, lumo finds only what the placing asks for. Until here
+    // every signal is blocked (fork_blocked): one sent early meets these defaults too.
     for (int sig = 1; sig <= SIGRTMAX; sig++)
         signal(sig, SIG_DFL);
     for (int sig : placing.ignored)
@@ -45,6 +46,19 @@ constexpr int PATIENCE_MS = 5000;
     for (int fd = 3; fd < 1024; fd++)
         close(fd);
     exec_lumo(program, args);
+}
+
+// Forks with every signal blocked in the child, until become_lumo has set lumo's: a signal
+// the test sends early then finds lumo's defaults, not whatever the child had before.
+static pid_t fork_blocked()
+{
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &old);
+    pid_t child = fork();
+    if (child != 0)
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+    return child;
 }
 
 // Writes all n bytes, or gives up.
@@ -95,7 +109,7 @@ static void write_all(int fd, const void* bytes, size_t n)
     };
     if (placing.background)
         hold();
-    pid_t job = fork();
+    pid_t job = fork_blocked();
     if (job == 0) {
         setpgid(0, 0);
         if (!placing.background)
@@ -159,7 +173,7 @@ Terminal start_on_terminal(const std::vector<std::string>& args, const Placing& 
         int reports[2], orders[2];
         if (pipe(reports) != 0 || pipe(orders) != 0)
             throw std::runtime_error("pipe failed");
-        terminal.shell = fork();
+        terminal.shell = fork_blocked();
         if (terminal.shell == 0) {
             close(terminal.master);
             close(reports[0]);
@@ -176,7 +190,7 @@ Terminal start_on_terminal(const std::vector<std::string>& args, const Placing& 
             throw std::runtime_error("the shell did not start lumo");
         return terminal;
     }
-    terminal.pid = fork();
+    terminal.pid = fork_blocked();
     if (terminal.pid == 0) {
         if (placing.session_leader) {
             setsid();
