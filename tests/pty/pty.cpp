@@ -2,6 +2,7 @@
 #include "tests/pty/pty.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +18,12 @@
 
 // How long the test waits for lumo before it counts as hanging.
 constexpr int PATIENCE_MS = 5000;
+
+// When the patience ends, waiting from now.
+static std::chrono::steady_clock::time_point patience_end()
+{
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(PATIENCE_MS);
+}
 
 // In the child: standard input and output as the placing says, then lumo.
 [[noreturn]] static void become_lumo(const Terminal& terminal, const std::string& program,
@@ -139,8 +146,8 @@ static void write_all(int fd, const void* bytes, size_t n)
     }
 }
 
-// Reads what the terminal has within wait_ms, and one report of the shell when asked and
-// there; true when a report was read.
+// Reads what the terminal has, and the shell's report of lumo when one is wanted, within
+// wait_ms; true when bytes came, or the report when one is wanted.
 static bool read_some(Terminal& terminal, int wait_ms, int* report = nullptr)
 {
     struct pollfd ready[2] = {{terminal.master, POLLIN, 0}, {-1, POLLIN, 0}};
@@ -148,15 +155,18 @@ static bool read_some(Terminal& terminal, int wait_ms, int* report = nullptr)
         ready[1].fd = terminal.reports;
     if (poll(ready, 2, wait_ms) <= 0)
         return false;
+    bool came = false;
     if (ready[0].revents & POLLIN) {
         char bytes[4096];
         ssize_t n = read(terminal.master, bytes, sizeof bytes);
         if (n > 0)
             terminal.seen.append(bytes, static_cast<size_t>(n));
+        came = n > 0;
     }
-    if (report && (ready[1].revents & (POLLIN | POLLHUP)))
-        return read(terminal.reports, report, sizeof *report) == sizeof *report;
-    return false;
+    if (!report)
+        return came;
+    return (ready[1].revents & (POLLIN | POLLHUP)) &&
+           read(terminal.reports, report, sizeof *report) == sizeof *report;
 }
 
 Terminal start_on_terminal(const std::vector<std::string>& args, const Placing& placing)
@@ -227,9 +237,9 @@ bool read_until(Terminal& terminal, const std::string& wanted)
 
 int next_report(Terminal& terminal)
 {
-    for (int waited = 0; waited < PATIENCE_MS; waited += 10) {
+    for (auto until = patience_end(); std::chrono::steady_clock::now() < until;) {
         int wstatus = 0;
-        if (read_some(terminal, 10, &wstatus))
+        if (read_some(terminal, 1, &wstatus))
             return wstatus;
     }
     return -1;
@@ -274,13 +284,13 @@ int wait_for_end(Terminal& terminal)
     if (terminal.shell >= 0)
         return wait_for_job(terminal);
     int wstatus = 0;
-    for (int waited = 0; waited < PATIENCE_MS; waited += 10) {
-        read_some(terminal, 10);
+    for (auto until = patience_end(); std::chrono::steady_clock::now() < until;) {
         if (waitpid(terminal.pid, &wstatus, WNOHANG) == terminal.pid) {
             while (read_some(terminal, 0)) {
             }
             return status_of(wstatus);
         }
+        read_some(terminal, 1);
     }
     kill(terminal.pid, SIGKILL);
     waitpid(terminal.pid, &wstatus, 0);

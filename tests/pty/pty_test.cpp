@@ -573,104 +573,170 @@ TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
     remove_folder(folder);
 }
 
-// A moment in lumo's run at which a signal comes.
+using Clock = std::chrono::steady_clock;
+
+// The microseconds since a time.
+long micros_since(Clock::time_point then)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - then).count());
+}
+
+// Busy-waits for the microseconds given: a sleep would oversleep by more than that.
+void spin(long micros)
+{
+    auto until = Clock::now() + std::chrono::microseconds(micros);
+    while (Clock::now() < until) {
+    }
+}
+
+// Waits, busily, until the terminal's settings are no longer (or again) the initial ones.
+void spin_until(const Terminal& terminal, bool initial)
+{
+    auto until = Clock::now() + std::chrono::seconds(5);
+    while (same_settings(terminal.initial, settings_of(terminal)) != initial &&
+           Clock::now() < until) {
+    }
+}
+
+// Where in lumo's run a signal of the race comes.
 enum class Moment { start_up, end };
+
+// One run of the race: sig sent delay microseconds after lumo's start, or after the Ctrl-C
+// that ends it, and lumo seen through to its end, by the signal or as it would have ended.
+// The settings must be given back at the end and during a stop, and be lumo's raw ones
+// again once it is continued. Returns whether lumo stopped.
+bool race(const std::string& file, const FirstPage& first, int sig, Moment moment, long delay,
+          const struct termios& raw, const std::string& name)
+{
+    Placing placing;
+    placing.job = sig == SIGTSTP;  // where a stop really stops
+    Terminal terminal = start_on_terminal({file}, placing);
+    if (moment == Moment::end) {
+        EXPECT_TRUE(read_until(terminal, first.page)) << name;
+        EXPECT_TRUE(wait_for_key_mode(terminal)) << name;
+        type_keys(terminal, "\x03");
+    }
+    spin(delay);
+    kill(terminal.pid, sig);
+    bool was_stopped = false;
+    if (sig == SIGTSTP) {
+        int wstatus = next_report(terminal);
+        was_stopped = wstatus != -1 && WIFSTOPPED(wstatus);
+        int status = wstatus == -1 || was_stopped ? -1
+                     : WIFEXITED(wstatus)         ? WEXITSTATUS(wstatus)
+                                                  : 128 + WTERMSIG(wstatus);
+        if (was_stopped) {
+            EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
+                << name << ": raw while stopped";
+            continue_job(terminal, true);
+            if (moment == Moment::start_up) {
+                EXPECT_TRUE(wait_for_key_mode(terminal)) << name;
+                EXPECT_TRUE(same_settings(raw, settings_of(terminal)))
+                    << name << ": not raw again after SIGCONT";
+                type_keys(terminal, "\x03");
+            }
+            status = wait_for_end(terminal);
+        }
+        EXPECT_EQ(0, status) << name;
+    } else {
+        int status = wait_for_end(terminal);
+        bool ctrl_c_first = moment == Moment::end && status == 0;
+        EXPECT_TRUE(status == 128 + sig || ctrl_c_first) << name << ": status " << status;
+    }
+    EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
+        << name << ": raw at the end";
+    close_terminal(terminal);
+    return was_stopped;
+}
 
 TEST(Races, NoSignalAtStartUpOrAtTheEndLeavesTheTerminalRaw)
 {
-    // Several hundred runs, each with one signal at a random moment of the start-up (from
-    // just after the start to the first page drawn) or of the end (just after Ctrl-C is
-    // typed). Whatever the moment, lumo must end by the signal or as it would have, with the
-    // terminal's settings given back; a stop must give them back while stopped and take the
-    // terminal again once continued. The verdict rests on the settings alone: the timing
-    // only spreads the signals over the moments where they could do harm.
-    constexpr int RUNS = 480;
-    constexpr auto TIME_LIMIT = std::chrono::seconds(100);
-    const int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGTSTP};
+    // Thousands of runs, each with one signal at a random moment of the start-up (mostly
+    // about when the terminal is taken, the rest anywhere until the first page is drawn) or
+    // of the end (just after Ctrl-C is typed). The verdict rests on the settings and the
+    // status alone: the timing only spreads the signals over the moments where they could do
+    // harm. Each part is bounded in runs and in time.
     FirstPage first = first_page();
     std::string folder = temp_folder();
-    write_file(folder + "/file.txt", first.file);
+    std::string file = folder + "/file.txt";
+    write_file(file, first.file);
     std::random_device seed_source;
     unsigned seed = seed_source();
     std::mt19937 random(seed);
     SCOPED_TRACE("random seed " + std::to_string(seed));
 
-    // How long a start-up and an end take here, and lumo's raw settings.
-    using clock = std::chrono::steady_clock;
-    auto micros = [](clock::duration d) {
-        return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
-    };
-    long start_up = 0, end = 0;
+    // When lumo takes the terminal, from forty runs ended there; when it draws the page, how
+    // long its end takes to give the terminal back, and lumo's raw settings, from three runs
+    // undisturbed.
+    std::vector<long> takes;
+    for (int i = 0; i < 40; i++) {
+        Terminal terminal = start_on_terminal({file});
+        auto started = Clock::now();
+        spin_until(terminal, false);
+        takes.push_back(micros_since(started));
+        kill(terminal.pid, SIGKILL);
+        wait_for_end(terminal);
+        close_terminal(terminal);
+    }
+    std::sort(takes.begin(), takes.end());
+    long page_at = 0, ending = 0;
     struct termios raw = {};
     for (int i = 0; i < 3; i++) {
-        auto before = clock::now();
-        Terminal terminal = start_on_terminal({folder + "/file.txt"});
+        Terminal terminal = start_on_terminal({file});
+        auto started = Clock::now();
         ASSERT_TRUE(read_until(terminal, first.page));
-        start_up = std::max(start_up, static_cast<long>(micros(clock::now() - before)));
+        page_at = std::max(page_at, micros_since(started));
         ASSERT_TRUE(wait_for_key_mode(terminal));
         raw = settings_of(terminal);
-        before = clock::now();
+        auto ctrl_c = Clock::now();
         type_keys(terminal, "\x03");
+        spin_until(terminal, true);
+        ending = std::max(ending, micros_since(ctrl_c));
         ASSERT_EQ(0, wait_for_end(terminal));
-        end = std::max(end, static_cast<long>(micros(clock::now() - before)));
         close_terminal(terminal);
     }
+    long take_from = takes[takes.size() / 5] * 97 / 100,
+         take_to = takes[takes.size() * 4 / 5] * 103 / 100;
+    std::uniform_int_distribution<long> near_take(take_from, take_to);
+    std::uniform_int_distribution<long> before_page(0, page_at), at_end(0, ending * 12 / 10);
+    std::cout << "the terminal taken mostly after " << take_from << " to " << take_to
+              << " us, the page drawn by " << page_at << " us, given back by " << ending
+              << " us after Ctrl-C\n";
 
-    auto began = clock::now();
-    int runs = 0, stops = 0;
-    for (; runs < RUNS && clock::now() - began < TIME_LIMIT; runs++) {
-        int sig = signals[runs % 6];
-        Moment moment = runs % 4 == 3 ? Moment::end : Moment::start_up;
-        std::string name = std::string(strsignal(sig)) +
-                           (moment == Moment::end ? " at the end" : " at start-up") + ", run " +
-                           std::to_string(runs);
-        Placing placing;
-        placing.job = sig == SIGTSTP;  // where a stop really stops
-        Terminal terminal = start_on_terminal({folder + "/file.txt"}, placing);
-        long window = start_up;
-        if (moment == Moment::end) {
-            ASSERT_TRUE(read_until(terminal, first.page)) << name;
-            ASSERT_TRUE(wait_for_key_mode(terminal)) << name;
-            type_keys(terminal, "\x03");
-            window = end;
+    const std::vector<int> ending_ones = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1};
+    std::vector<int> any = ending_ones;
+    any.push_back(SIGTSTP);
+    struct {
+        const char* name;
+        Moment moment;
+        std::vector<int> signals;
+        int runs;
+        long time_limit_ms;
+    } const parts[] = {
+        {"at start-up", Moment::start_up, ending_ones, 2000, 40000},
+        {"a stop at start-up", Moment::start_up, {SIGTSTP}, 150, 20000},
+        {"at the end", Moment::end, any, 150, 20000},
+    };
+    for (const auto& part : parts) {
+        auto began = Clock::now();
+        int runs = 0, stops = 0;
+        for (; runs < part.runs && micros_since(began) < part.time_limit_ms * 1000; runs++) {
+            int sig = part.signals[static_cast<size_t>(runs) % part.signals.size()];
+            long delay = part.moment == Moment::end ? at_end(random)
+                         : runs % 5 == 4            ? before_page(random)
+                                                    : near_take(random);
+            std::string name = std::string(strsignal(sig)) + " " + part.name + ", run " +
+                               std::to_string(runs) + ", after " + std::to_string(delay) + " us";
+            stops += race(file, first, sig, part.moment, delay, raw, name);
+            if (HasFailure())
+                break;
         }
-        usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, window)(random)));
-        kill(terminal.pid, sig);
-        int status = 0;
-        if (sig == SIGTSTP) {
-            int wstatus = next_report(terminal);
-            ASSERT_NE(-1, wstatus) << name << ": neither stopped nor ended";
-            if (WIFSTOPPED(wstatus)) {
-                stops++;
-                EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
-                    << name << ": raw while stopped";
-                continue_job(terminal, true);
-                if (moment == Moment::start_up) {
-                    EXPECT_TRUE(wait_for_key_mode(terminal)) << name;
-                    EXPECT_TRUE(same_settings(raw, settings_of(terminal)))
-                        << name << ": not raw again after SIGCONT";
-                    type_keys(terminal, "\x03");
-                }
-                status = wait_for_end(terminal);
-            } else {
-                status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-            }
-            EXPECT_EQ(0, status) << name;
-        } else {
-            status = wait_for_end(terminal);
-            bool ctrl_c_first = moment == Moment::end && status == 0;
-            EXPECT_TRUE(status == 128 + sig || ctrl_c_first) << name << ": status " << status;
-        }
-        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
-            << name << ": raw at the end";
-        close_terminal(terminal);
+        std::cout << part.name << ": " << runs << " runs, " << stops << " stops, in "
+                  << micros_since(began) / 1000 << " ms\n";
         if (HasFailure())
             break;
-    }
-    std::cout << runs << " runs, " << stops << " stops, in " << micros(clock::now() - began) / 1000
-              << " ms\n";
-    if (!HasFailure()) {
-        EXPECT_GE(runs, 100) << "too few runs in the time allowed";
+        EXPECT_GE(runs, part.runs / 10) << part.name << ": too few runs in the time allowed";
     }
     remove_folder(folder);
 }
