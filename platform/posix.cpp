@@ -118,11 +118,11 @@ static void set_handler(int sig, void (*handler)(int))
 // Raises sig at its default action and lets it through: the process ends or stops here.
 static void fall_to_default(int sig)
 {
-    set_handler(sig, SIG_DFL);
-    (void)raise(sig);  // cannot fail: the signal is the one being handled
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, sig);
+    set_handler(sig, SIG_DFL);
+    (void)raise(sig);  // cannot fail: the signal is the one being handled
     // raise returns: the signal is blocked while its handler runs, so it waits for this.
     // cppcheck-suppress unreachableCode
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
@@ -150,7 +150,7 @@ static void on_stop(int sig)
 
 // Continued, after any stop: the terminal taken again, and the page drawn anew on a terminal
 // once lumo is in its foreground again (in the background a read of keys stops it again).
-static void on_continue(int)
+static void on_continue(int /*sig*/)
 {
     int saved_errno = errno;
     continued = 1;
@@ -185,7 +185,7 @@ static void take_signals()
         take_signal(sig, on_ending);
     take_signal(SIGTSTP, on_stop);
     take_signal(SIGCONT, on_continue);
-    signal(SIGPIPE, SIG_IGN);
+    set_handler(SIGPIPE, SIG_IGN);
 }
 
 // Waits, stopped, while lumo's process group is in the terminal's background, as job-control

@@ -44,9 +44,9 @@ static std::chrono::steady_clock::time_point patience_end()
     // Whatever the test runs under, lumo finds only what the placing asks for. Until here
     // every signal is blocked (fork_blocked): one sent early meets these defaults too.
     for (int sig = 1; sig <= SIGRTMAX; sig++)
-        signal(sig, SIG_DFL);
+        (void)signal(sig, SIG_DFL);
     for (int sig : placing.ignored)
-        signal(sig, SIG_IGN);
+        (void)signal(sig, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -98,9 +98,9 @@ static void write_all(int fd, const void* bytes, size_t n)
     setsid();
     ioctl(terminal.slave, TIOCSCTTY, 0);
     // Like an interactive shell, it is not stopped by the terminal it hands on.
-    signal(SIGTTOU, SIG_IGN);
-    signal(SIGTTIN, SIG_IGN);
-    signal(SIGTSTP, SIG_IGN);
+    (void)signal(SIGTTOU, SIG_IGN);
+    (void)signal(SIGTTIN, SIG_IGN);
+    (void)signal(SIGTSTP, SIG_IGN);
     struct termios found = terminal.initial;
     // The shell holds the terminal: its line editor's settings, if it has one.
     auto hold = [&] {
@@ -251,7 +251,7 @@ bool stopped(Terminal& terminal)
     return wstatus != -1 && WIFSTOPPED(wstatus);
 }
 
-void continue_job(Terminal& terminal, bool foreground)
+void continue_job(const Terminal& terminal, bool foreground)
 {
     char order = foreground ? 'f' : 'b';
     write_all(terminal.orders, &order, 1);
@@ -315,6 +315,18 @@ void close_terminal(Terminal& terminal)
     if (terminal.slave >= 0)
         close(terminal.slave);
     terminal.master = terminal.slave = -1;
+}
+
+struct termios new_terminal_settings()
+{
+    int master, slave;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+    struct termios settings = {};
+    tcgetattr(slave, &settings);
+    close(master);
+    close(slave);
+    return settings;
 }
 
 struct termios settings_of(const Terminal& terminal)

@@ -54,9 +54,11 @@ int next_report(Terminal& terminal);
 // For a shell's job: whether lumo's next change is a stop.
 bool stopped(Terminal& terminal);
 // For a shell's job stopped: the shell continues it, in the foreground or in the background.
-void continue_job(Terminal& terminal, bool foreground);
+void continue_job(const Terminal& terminal, bool foreground);
 // Closes the test's sides of the terminal, ending lumo and its shell where they still run.
 void close_terminal(Terminal& terminal);
+// The settings a new terminal has, before anyone changes them.
+struct termios new_terminal_settings();
 // The terminal's current settings.
 struct termios settings_of(const Terminal& terminal);
 // Waits until the terminal's settings are no longer the ones given; false after a few seconds.

@@ -360,6 +360,7 @@ bool polling(pid_t pid)
 TEST(NonBlockingOutput, LosesNoByteToAReaderThatLagsBehind)
 {
     std::vector<std::string> lines;
+    lines.reserve(200);
     for (int i = 0; i < 200; i++)
         lines.push_back("a line long enough to fill a good part of its row: " + std::to_string(i));
     std::string folder = temp_folder();
@@ -413,23 +414,23 @@ TEST(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
     struct {
         const char* name;
         Loading loading;
+        int status;           // lumo's status in the end
         std::string written;  // what the writer writes at first, before it stalls
         Placing placing;
         std::string shown;   // what lumo shows while it waits on the file
         std::string keys;    // typed while lumo waits on the file; Ctrl-Z stops it
         std::string output;  // everything lumo wrote in the end
-        int status;
     } const loads[] = {
-        {"no writer: Ctrl-C ends lumo by SIGINT", Loading::no_writer, "", leader, "", "\x03", "",
-         128 + SIGINT},
-        {"no writer: Ctrl-\\ ends lumo by SIGQUIT", Loading::no_writer, "", leader, "", "\x1C", "",
-         128 + SIGQUIT},
-        {"the writer stalls: the message due so far is out; Ctrl-C", Loading::stalls,
-         std::string(130, 'a'), leader, split, "\x03", split, 128 + SIGINT},
-        {"the writer stalls: Ctrl-Z stops lumo, which goes on after fg", Loading::stalls, half, job,
-         "", "\x1A", first.page + "<03>", 0},
-        {"the writer stalls: keys typed meanwhile are kept", Loading::stalls, half, leader, "",
-         "ab", first.page + "ab<03>", 0},
+        {"no writer: Ctrl-C ends lumo by SIGINT", Loading::no_writer, 128 + SIGINT, "", leader, "",
+         "\x03", ""},
+        {"no writer: Ctrl-\\ ends lumo by SIGQUIT", Loading::no_writer, 128 + SIGQUIT, "", leader,
+         "", "\x1C", ""},
+        {"the writer stalls: the message due so far is out; Ctrl-C", Loading::stalls, 128 + SIGINT,
+         std::string(130, 'a'), leader, split, "\x03", split},
+        {"the writer stalls: Ctrl-Z stops lumo, which goes on after fg", Loading::stalls, 0, half,
+         job, "", "\x1A", first.page + "<03>"},
+        {"the writer stalls: keys typed meanwhile are kept", Loading::stalls, 0, half, leader, "",
+         "ab", first.page + "ab<03>"},
     };
     for (const auto& l : loads) {
         std::string folder = temp_folder();
@@ -477,15 +478,8 @@ enum class JobEvent { started_in_background, stop_fg, stop_bg_fg, sigstop_fg, pi
 TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
 {
     FirstPage first = first_page();
-    struct termios cooked = {};  // a new terminal's settings, before the shell starts
-    {
-        Terminal probe = start_on_terminal({}, Placing{});  // lumo's usage line only
-        cooked = probe.initial;
-        wait_for_end(probe);
-        close_terminal(probe);
-    }
     // A line editor at its prompt: keys one by one, unechoed, Enter as typed.
-    struct termios line_editor = cooked;
+    struct termios line_editor = new_terminal_settings();
     line_editor.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     line_editor.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
     Placing in_background, in_foreground, with_editor, piped;
@@ -498,21 +492,21 @@ TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
     struct {
         const char* name;
         JobEvent event;
+        int status;
         Placing placing;
         std::string output;
-        int status;
     } const jobs[] = {
-        {"started in the background, then fg", JobEvent::started_in_background, in_background,
-         first.page + "<03>", 0},
-        {"SIGTSTP, then fg", JobEvent::stop_fg, in_foreground, first.page + first.redraw + "<03>",
-         0},
-        {"SIGTSTP, then bg, a stop on reading, then fg", JobEvent::stop_bg_fg, in_foreground,
-         first.page + first.redraw + "<03>", 0},
-        {"SIGSTOP, the shell's line editor, then fg", JobEvent::sigstop_fg, with_editor,
-         first.page + first.redraw + "<03>", 0},
+        {"started in the background, then fg", JobEvent::started_in_background, 0, in_background,
+         first.page + "<03>"},
+        {"SIGTSTP, then fg", JobEvent::stop_fg, 0, in_foreground,
+         first.page + first.redraw + "<03>"},
+        {"SIGTSTP, then bg, a stop on reading, then fg", JobEvent::stop_bg_fg, 0, in_foreground,
+         first.page + first.redraw + "<03>"},
+        {"SIGSTOP, the shell's line editor, then fg", JobEvent::sigstop_fg, 0, with_editor,
+         first.page + first.redraw + "<03>"},
         // The terminal untaken: its own output processing adds a carriage return to each.
         {"keys from a pipe, the output on the terminal: SIGTSTP, then fg",
-         JobEvent::piped_keys_stop_fg, piped, through_onlcr(first.page + first.redraw), 0},
+         JobEvent::piped_keys_stop_fg, 0, piped, through_onlcr(first.page + first.redraw)},
     };
     std::string folder = temp_folder();
     write_file(folder + "/file.txt", first.file);
@@ -567,7 +561,7 @@ TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
             type_keys(terminal, "\x03");
         EXPECT_EQ(j.status, wait_for_end(terminal)) << j.name;
         EXPECT_BYTES(j.output, terminal.seen) << j.name;
-        EXPECT_TRUE(same_settings(cooked, settings_of(terminal))) << j.name;
+        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << j.name;
         close_terminal(terminal);
     }
     remove_folder(folder);
