@@ -11,8 +11,8 @@ enum : short {
 
 // Prepares the console for the run: raw, unechoed keys where they come from a terminal.
 void console_start();
-// The file is loaded: from now on every key, Ctrl-C included, is a key for read_key, where
-// while loading a terminal's Ctrl-C may still end the program.
+// The file is loaded: from now on every key, Ctrl-C included, goes to read_key. Until then a
+// terminal's Ctrl-C may end the program, so that a file that never comes traps nobody.
 void console_keys();
 // Puts the console back as it was found; harmless when called again.
 void console_end();

@@ -136,8 +136,8 @@ static void on_ending(int sig)
 }
 
 // A stop: the terminal is given back while stopped and taken again once continued in the
-// foreground (where a stop is not allowed, the orphaned process group's, it is taken again
-// at once).
+// foreground. In an orphaned process group the system does not stop lumo: the terminal is
+// taken again at once.
 static void on_stop(int sig)
 {
     int saved_errno = errno;

@@ -126,14 +126,18 @@ void flood_with_redraws(Terminal& terminal)
     ASSERT_TRUE(writing(terminal.pid)) << "lumo never waited to write a redraw";
 }
 
-// Waits for lumo to set raw mode, where nothing of its output can be read.
-void wait_for_raw(const Terminal& terminal)
+// Waits for lumo to set raw mode for its keys, where nothing of its output can be read: the
+// terminal taken, and Ctrl-C no longer a signal as it is while the file loads. False after a
+// few seconds without.
+bool wait_for_raw(const Terminal& terminal)
 {
-    for (int waited = 0; waited < 5000; waited += 10) {
-        if (!same_settings(terminal.initial, settings_of(terminal)))
-            return;
-        usleep(10000);
+    for (int waited = 0; waited < 5000; waited++) {
+        struct termios now = settings_of(terminal);
+        if (!same_settings(terminal.initial, now) && !(now.c_lflag & ISIG))
+            return true;
+        usleep(1000);
     }
+    return false;
 }
 
 TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
@@ -224,18 +228,6 @@ FirstPage first_page()
     Case first = cases().front();
     std::string page = first.output.substr(0, first.output.size() - 4);
     return {first.file, page, page.substr(CUP(0, 0).size() + ED.size())};
-}
-
-// Waits until the keys are raw: the terminal taken and Ctrl-C no longer a signal.
-bool wait_for_key_mode(const Terminal& terminal)
-{
-    for (int waited = 0; waited < 5000; waited++) {
-        struct termios now = settings_of(terminal);
-        if (!same_settings(terminal.initial, now) && !(now.c_lflag & ISIG))
-            return true;
-        usleep(1000);
-    }
-    return false;
 }
 
 // Every signal whose default action ends a process and that a process can catch, but
@@ -372,7 +364,7 @@ TEST(NonBlockingOutput, LosesNoByteToAReaderThatLagsBehind)
     placing.output = out[1];
     Terminal terminal = start_on_terminal({folder + "/file.txt"}, placing);
     close(out[1]);
-    ASSERT_TRUE(wait_for_key_mode(terminal));
+    ASSERT_TRUE(wait_for_raw(terminal));
     // 100 redraws, far more than the pipe holds; nothing is read until lumo waits or ends.
     std::string expected = CUP(0, 0) + ED + page_from(lines, 0, 0) + repeat(24, CUD);
     for (size_t scry = 1; scry <= 100; scry++)
@@ -533,7 +525,7 @@ TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
         case JobEvent::piped_keys_stop_fg:
             read_until(terminal, keys[1] >= 0 ? through_onlcr(first.page) : first.page);
             if (j.event != JobEvent::piped_keys_stop_fg) {
-                EXPECT_TRUE(wait_for_key_mode(terminal)) << j.name;
+                EXPECT_TRUE(wait_for_raw(terminal)) << j.name;
             }
             raw = settings_of(terminal);
             kill(terminal.pid, j.event == JobEvent::sigstop_fg ? SIGSTOP : SIGTSTP);
@@ -608,7 +600,7 @@ bool race(const std::string& file, const FirstPage& first, int sig, Moment momen
     Terminal terminal = start_on_terminal({file}, placing);
     if (moment == Moment::end) {
         EXPECT_TRUE(read_until(terminal, first.page)) << name;
-        EXPECT_TRUE(wait_for_key_mode(terminal)) << name;
+        EXPECT_TRUE(wait_for_raw(terminal)) << name;
         type_keys(terminal, "\x03");
     }
     spin(delay);
@@ -625,7 +617,7 @@ bool race(const std::string& file, const FirstPage& first, int sig, Moment momen
                 << name << ": raw while stopped";
             continue_job(terminal, true);
             if (moment == Moment::start_up) {
-                EXPECT_TRUE(wait_for_key_mode(terminal)) << name;
+                EXPECT_TRUE(wait_for_raw(terminal)) << name;
                 EXPECT_TRUE(same_settings(raw, settings_of(terminal)))
                     << name << ": not raw again after SIGCONT";
                 type_keys(terminal, "\x03");
@@ -681,7 +673,7 @@ TEST(Races, NoSignalAtStartUpOrAtTheEndLeavesTheTerminalRaw)
         auto started = Clock::now();
         ASSERT_TRUE(read_until(terminal, first.page));
         page_at = std::max(page_at, micros_since(started));
-        ASSERT_TRUE(wait_for_key_mode(terminal));
+        ASSERT_TRUE(wait_for_raw(terminal));
         raw = settings_of(terminal);
         auto ctrl_c = Clock::now();
         type_keys(terminal, "\x03");
