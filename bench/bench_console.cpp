@@ -31,6 +31,7 @@ std::string numbered_lines(unsigned size)
 static size_t offset;  // how far file_read has come in bench::file
 
 void console_start() {}
+void console_keys() {}
 void console_end() {}
 
 // Counts the bytes instead of writing them, so that only the core's own work is measured.

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
         process_exit(1);
     }
     load(argv[1]);
+    console_keys();
     cury = curx = scrx = scry = 0;
     setCursor(cury, curx);
     out_text(ERASE_SCREEN);

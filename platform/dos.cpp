@@ -285,6 +285,10 @@ void console_start()
     }
 }
 
+// Nothing to change: a file read from a disk never waits on anyone, so the keys are the key
+// loop's from the start.
+void console_keys() {}
+
 // The raw output and the Ctrl-C checking, each put back once.
 void console_end()
 {

@@ -11,6 +11,9 @@ enum : short {
 
 // Prepares the console for the run: raw, unechoed keys where they come from a terminal.
 void console_start();
+// The file is loaded: from now on every key, Ctrl-C included, goes to read_key. Until then a
+// terminal's Ctrl-C may end the program, so that a file that never comes traps nobody.
+void console_keys();
 // Puts the console back as it was found; harmless when called again.
 void console_end();
 // Writes all n bytes to standard output, unchanged; a failed write is ignored.

@@ -1,4 +1,10 @@
 // The console on POSIX: a terminal in raw mode, or whatever standard input and output are.
+//
+// The terminal is taken only while lumo's process group is in its foreground, and the
+// settings found then are put back on every way out: the end of the run, every signal that
+// ends a process, and every stop. Each change of the terminal's mode and of the flags that
+// record it is made with the handled signals blocked, so a handler always finds the
+// terminal as the flags say.
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -6,73 +12,144 @@
 #include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
 
-static struct termios saved;           // the terminal's settings as lumo found them
-static volatile sig_atomic_t raw_on;   // raw mode is set and must be undone
-static volatile sig_atomic_t resumed;  // the process was continued after a stop
-static bool eight_bit;                 // the locale's character set is not UTF-8
+// What lumo wants of the terminal.
+enum : int {
+    UNTAKEN = 0,  // nothing: it was never taken, or has been given back for good
+    LOADING = 1,  // raw keys, but Ctrl-C, Ctrl-\ and Ctrl-Z still signals, while the file loads
+    KEYS = 2      // raw keys: every byte as typed, no echo
+};
 
-// Puts standard input into raw mode when it is a terminal: every byte as typed, no echo.
-static void raw_start()
+static struct termios saved;             // the terminal's settings as found in the foreground
+static struct termios loading, keys;     // the two modes, made from saved
+static volatile sig_atomic_t wanted;     // UNTAKEN, LOADING or KEYS
+static volatile sig_atomic_t applied;    // the terminal holds lumo's mode and must be given back
+static volatile sig_atomic_t continued;  // set on each SIGCONT
+static volatile sig_atomic_t redraw;     // continued after the page was started: draw it anew
+static bool output_is_terminal;          // a redraw after a stop is worth it
+static bool eight_bit;                   // the locale's character set is not UTF-8
+static sigset_t handled;                 // every signal lumo has a handler for
+
+// The signals other than the real-time ones whose default action ends the process. SIGPIPE
+// is not one of them for lumo: it is ignored, so that a write to a reader gone just fails.
+static const int ENDING[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+// Blocks the handled signals; old keeps the mask to go back to.
+static void block_handled(sigset_t* old)
 {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0)
-        return;
-    struct termios raw = saved;
-    cfmakeraw(&raw);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXOFF);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0)
-        raw_on = 1;
+    sigprocmask(SIG_BLOCK, &handled, old);
 }
 
-// Puts the terminal back as it was found; harmless when called again, safe in a handler.
+// Goes back to the mask that block_handled kept.
+static void unblock(const sigset_t* old)
+{
+    sigprocmask(SIG_SETMASK, old, nullptr);
+}
+
+// True when lumo's process group is the foreground one of the terminal at fd, or fd is no
+// controlling terminal of lumo's session, where no job control applies.
+static bool in_foreground(int fd)
+{
+    pid_t group = tcgetpgrp(fd);
+    return group < 0 || group == getpgrp();
+}
+
+// Puts the wanted mode on the terminal, when lumo wants one and holds the foreground.
+// Called with the handled signals blocked, or from a handler.
+static void apply()
+{
+    if (wanted == UNTAKEN || !in_foreground(STDIN_FILENO))
+        return;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, wanted == KEYS ? &keys : &loading) == 0)
+        applied = 1;
+}
+
+// Gives the terminal its settings back, unless another job holds it now (that job's shell
+// has set its own); harmless when called again. Called as apply is.
+static void restore()
+{
+    if (!applied)
+        return;
+    applied = 0;
+    if (in_foreground(STDIN_FILENO))
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+// Safe in a signal handler as well: the mode is dropped with the handled signals blocked.
 void console_end()
 {
-    if (raw_on) {
-        raw_on = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    }
+    sigset_t old;
+    block_handled(&old);
+    wanted = UNTAKEN;
+    restore();
+    unblock(&old);
 }
 
-// Sets the handler for a signal, without restarting interrupted reads.
-static void on_signal(int sig, void (*handler)(int))
+// Sets the handler for a signal, with every handled signal blocked while it runs and
+// without restarting interrupted calls.
+static void set_handler(int sig, void (*handler)(int))
 {
     struct sigaction action = {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = handled;
     sigaction(sig, &action, nullptr);
 }
 
-// A fatal signal from outside: the terminal is restored, then the signal ends the process.
-static void on_fatal(int sig)
+// Raises sig at its default action and lets it through: the process ends or stops here.
+static void fall_to_default(int sig)
 {
-    console_end();
-    on_signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    set_handler(sig, SIG_DFL);
     (void)raise(sig);  // cannot fail: the signal is the one being handled
+    // raise returns: the signal is blocked while its handler runs, so it waits for this.
+    // cppcheck-suppress unreachableCode
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
-// A stop from outside: the terminal is restored while stopped; raw mode returns on resume.
+// A signal that ends the process: the terminal is given back, then the signal ends lumo.
+static void on_ending(int sig)
+{
+    console_end();
+    fall_to_default(sig);
+}
+
+// A stop: the terminal is given back while stopped and taken again once continued in the
+// foreground. In an orphaned process group the system does not stop lumo: the terminal is
+// taken again at once.
 static void on_stop(int sig)
 {
-    int was_raw = raw_on;
-    console_end();
-    on_signal(sig, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    (void)raise(sig);  // cannot fail: the signal is the one being handled
-    // raise returns: the signal is blocked while its handler runs, so it waits for the unblock.
-    // cppcheck-suppress unreachableCode
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);  // the stop happens here
-    on_signal(sig, on_stop);
-    if (was_raw)
-        resumed = 1;
+    int saved_errno = errno;
+    restore();
+    fall_to_default(sig);
+    set_handler(sig, on_stop);
+    apply();
+    errno = saved_errno;
 }
 
 // True when the user's locale names a character set other than UTF-8: a terminal set up for
@@ -84,68 +161,155 @@ static bool locale_is_eight_bit()
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0;
 }
 
-// True when the terminal takes every byte 0x80..0x9F as a control function.
+// As the locale says: the terminal is taken to be set up for it.
 bool console_eight_bit()
 {
     return eight_bit;
 }
 
-// Prepares the console for the run: signals, the locale's character set, then raw keys where
-// they come from a terminal.
+// Continued, after any stop: the terminal taken again, and the page drawn anew on a terminal
+// once lumo is in its foreground again (in the background a read of keys stops it again).
+static void on_continue(int /*sig*/)
+{
+    int saved_errno = errno;
+    continued = 1;
+    apply();
+    if (output_is_terminal && in_foreground(STDOUT_FILENO))
+        redraw = 1;
+    errno = saved_errno;
+}
+
+// Handles the signal unless it was ignored when lumo started: nohup's SIGHUP and a
+// background job's SIGINT and SIGQUIT stay ignored.
+static void take_signal(int sig, void (*handler)(int))
+{
+    struct sigaction found;
+    if (sigaction(sig, nullptr, &found) == 0 && found.sa_handler != SIG_IGN)
+        set_handler(sig, handler);
+}
+
+// The handlers: every signal that ends the process, the stop from the keyboard, the continue.
+static void take_signals()
+{
+    sigemptyset(&handled);
+    for (int sig : ENDING)
+        sigaddset(&handled, sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+        sigaddset(&handled, sig);
+    sigaddset(&handled, SIGTSTP);
+    sigaddset(&handled, SIGCONT);
+    for (int sig : ENDING)
+        take_signal(sig, on_ending);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+        take_signal(sig, on_ending);
+    take_signal(SIGTSTP, on_stop);
+    take_signal(SIGCONT, on_continue);
+    set_handler(SIGPIPE, SIG_IGN);
+}
+
+// Waits, stopped, while lumo's process group is in the terminal's background, as job-control
+// programs do; false when it cannot be stopped (an orphaned group, or SIGTTIN ignored), so
+// that the terminal may never be its own.
+static bool wait_for_foreground()
+{
+    while (!in_foreground(STDIN_FILENO)) {
+        continued = 0;
+        kill(0, SIGTTIN);  // stops the group, as reading the terminal would
+        if (!continued && !in_foreground(STDIN_FILENO))
+            return false;
+    }
+    return true;
+}
+
+// Takes the terminal when standard input is one, in the loading mode.
+static void take_terminal()
+{
+    if (!isatty(STDIN_FILENO) || !wait_for_foreground() || tcgetattr(STDIN_FILENO, &saved) != 0)
+        return;
+    keys = saved;
+    cfmakeraw(&keys);
+    keys.c_iflag &= ~static_cast<tcflag_t>(IXOFF);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    loading = keys;
+    loading.c_lflag |= ISIG;
+    sigset_t old;
+    block_handled(&old);
+    wanted = LOADING;
+    apply();
+    unblock(&old);
+}
+
+// The locale's character set, the signals, then the terminal where keys come from one.
 void console_start()
 {
     eight_bit = locale_is_eight_bit();
-    on_signal(SIGPIPE, SIG_IGN);
-    on_signal(SIGTERM, on_fatal);
-    on_signal(SIGHUP, on_fatal);
-    on_signal(SIGINT, on_fatal);
-    on_signal(SIGQUIT, on_fatal);
-    on_signal(SIGTSTP, on_stop);
-    raw_start();
+    output_is_terminal = isatty(STDOUT_FILENO);
+    take_signals();
+    take_terminal();
 }
 
-// Writes all n bytes to standard output, finishing short writes; a failed write is ignored.
+// Ctrl-C, Ctrl-\ and Ctrl-Z become keys. The mode changes at once, keeping the keys typed
+// ahead.
+void console_keys()
+{
+    sigset_t old;
+    block_handled(&old);
+    redraw = 0;  // a stop while loading: the first page is still to come
+    if (wanted == LOADING) {
+        wanted = KEYS;
+        apply();
+    }
+    unblock(&old);
+}
+
+// Waits until the descriptor is ready for the events, or a signal comes.
+static void await(int fd, short events)
+{
+    struct pollfd ready = {fd, events, 0};
+    (void)poll(&ready, 1, -1);  // whatever it says, the caller's next call finds out
+}
+
+// Short writes are finished, and a non-blocking output that cannot take more yet is waited
+// for.
 void console_write(const char* bytes, unsigned n)
 {
     while (n > 0) {
         ssize_t done = write(STDOUT_FILENO, bytes, n);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
+        if (done > 0) {
+            bytes += done;
+            n -= static_cast<unsigned>(done);
+        } else if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            await(STDOUT_FILENO, POLLOUT);
+        } else if (done == 0 || errno != EINTR) {
             return;
-        bytes += done;
-        n -= static_cast<unsigned>(done);
+        }
     }
 }
 
-// Raw mode again after a stop; true when the page must be drawn again.
-static bool resume()
-{
-    if (!resumed)
-        return false;
-    resumed = 0;
-    raw_start();
-    return true;
-}
-
-// Waits for the next byte of standard input: its code, KEY_END at its end or on an error,
-// KEY_REDRAW after the process was stopped and continued.
+// One byte of standard input; KEY_REDRAW once continued after a stop in the foreground. A
+// non-blocking input is waited for; a failed read ends lumo with status 1.
 short read_key()
 {
     for (;;) {
-        if (resume())
+        if (redraw) {
+            redraw = 0;
             return KEY_REDRAW;
+        }
         unsigned char byte;
         ssize_t n = read(STDIN_FILENO, &byte, 1);
         if (n == 1)
             return byte;
-        if (n < 0 && errno == EINTR)
-            continue;
-        return KEY_END;
+        if (n == 0)
+            return KEY_END;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            await(STDIN_FILENO, POLLIN);
+        else if (errno != EINTR)
+            process_exit(1);
     }
 }
 
-// Opens the named file for reading; -1 when it cannot be opened or is a directory.
+// A folder opens on POSIX, so fstat refuses it.
 int file_open(const char* name)
 {
     int file;
@@ -160,7 +324,7 @@ int file_open(const char* name)
     return file;
 }
 
-// Reads up to n bytes of the file; the count read, 0 at its end, -1 on a read error.
+// A read that a signal interrupts is made again.
 int file_read(int file, char* bytes, unsigned n)
 {
     ssize_t got;
@@ -170,19 +334,16 @@ int file_read(int file, char* bytes, unsigned n)
     return static_cast<int>(got);
 }
 
-// Closes a file that file_open opened.
 void file_close(int file)
 {
     close(file);
 }
 
-// Allocates one block of size bytes for the whole run; nullptr when there is no room.
 char* memory_alloc(unsigned size)
 {
     return static_cast<char*>(std::malloc(size));
 }
 
-// Restores the console and ends the process with the given status.
 void process_exit(int status)
 {
     console_end();

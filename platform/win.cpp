@@ -73,6 +73,10 @@ void console_start()
     take_output();
 }
 
+// Nothing to change: the console's keys are raw from the start, and Ctrl-Break ends lumo at
+// any time.
+void console_keys() {}
+
 // A write that takes less than asked is followed by the rest.
 void console_write(const char* bytes, unsigned n)
 {

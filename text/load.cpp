@@ -33,6 +33,7 @@ static int refill(int file)
 {
     if (ended)
         return 0;
+    out_flush();  // the messages due so far go out before a read that may wait
     int n = file_read(file, block, sizeof block);
     if (n == 0)
         ended = true;

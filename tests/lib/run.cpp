@@ -2,6 +2,7 @@
 #include "tests/lib/run.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -60,12 +61,18 @@ void exec_lumo(const std::string& program, const std::vector<std::string>& args)
     _exit(127);
 }
 
+int status_of(int wstatus)
+{
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
 int wait_child(pid_t child, int patience_ms, const std::function<void()>& meanwhile)
 {
     int wstatus = 0;
-    for (int waited = 0; waited < patience_ms; waited += 5) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
+    while (std::chrono::steady_clock::now() < until) {
         if (waitpid(child, &wstatus, WNOHANG) == child)
-            return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+            return status_of(wstatus);
         if (meanwhile)
             meanwhile();
         else

@@ -22,6 +22,8 @@ std::string lumo_path();
 
 // How long a test waits for lumo to end before it counts as hanging.
 constexpr int PATIENCE_MS = 20000;
+// The status a shell would give for a wait status: the exit status, or 128 + the signal.
+int status_of(int wstatus);
 // Waits for the child to end, calling meanwhile between looks: its exit status, or 128 + the
 // signal that ended it; -1 when it was still running after patience_ms (it is then killed).
 int wait_child(pid_t child, int patience_ms = PATIENCE_MS,

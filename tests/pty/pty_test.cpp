@@ -1,8 +1,15 @@
 // lumo on a real pseudo-terminal: raw keys, no echo, and the settings given back on every way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <iostream>
+#include <random>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,14 +126,18 @@ void flood_with_redraws(Terminal& terminal)
     ASSERT_TRUE(writing(terminal.pid)) << "lumo never waited to write a redraw";
 }
 
-// Waits for lumo to set raw mode, where nothing of its output can be read.
-void wait_for_raw(const Terminal& terminal)
+// Waits for lumo to set raw mode for its keys, where nothing of its output can be read: the
+// terminal taken, and Ctrl-C no longer a signal as it is while the file loads. False after a
+// few seconds without.
+bool wait_for_raw(const Terminal& terminal)
 {
-    for (int waited = 0; waited < 5000; waited += 10) {
-        if (!same_settings(terminal.initial, settings_of(terminal)))
-            return;
-        usleep(10000);
+    for (int waited = 0; waited < 5000; waited++) {
+        struct termios now = settings_of(terminal);
+        if (!same_settings(terminal.initial, now) && !(now.c_lflag & ISIG))
+            return true;
+        usleep(1000);
     }
+    return false;
 }
 
 TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
@@ -205,6 +216,513 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
         close_terminal(terminal);
         remove_folder(folder);
     }
+}
+
+// The first case's file and page, for the tests below.
+struct FirstPage {
+    std::string file, page, redraw;  // page: all but the "<03>"; redraw: show() alone
+};
+
+FirstPage first_page()
+{
+    Case first = cases().front();
+    std::string page = first.output.substr(0, first.output.size() - 4);
+    return {first.file, page, page.substr(CUP(0, 0).size() + ED.size())};
+}
+
+// Every signal whose default action ends a process and that a process can catch, but
+// SIGPIPE, which lumo ignores so that a write to a reader gone is dropped.
+std::vector<int> ending_signals()
+{
+    std::vector<int> ending = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                               SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                               SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+        ending.push_back(sig);
+    return ending;
+}
+
+TEST(EndingSignals, EachGivesTheSettingsBackAndEndsLumoByItself)
+{
+    FirstPage first = first_page();
+    std::string folder = temp_folder();
+    write_file(folder + "/file.txt", first.file);
+    for (int sig : ending_signals()) {
+        Terminal terminal = start_on_terminal({folder + "/file.txt"});
+        read_until(terminal, first.page);
+        EXPECT_BYTES(first.page, terminal.seen) << strsignal(sig);
+        kill(terminal.pid, sig);
+        EXPECT_EQ(128 + sig, wait_for_end(terminal)) << strsignal(sig);
+        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << strsignal(sig);
+        close_terminal(terminal);
+    }
+    remove_folder(folder);
+}
+
+// Output as a terminal in its default settings passes it on (ONLCR): each LF becomes CR LF.
+std::string through_onlcr(const std::string& bytes)
+{
+    std::string shown;
+    for (char byte : bytes)
+        shown += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    return shown;
+}
+
+// What lumo finds at its start: signals ignored, odd descriptors. Each case sends the signals
+// once the page is drawn, then types the keys; the output, the status and the settings at
+// the end are compared whole.
+TEST(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
+{
+    FirstPage first = first_page();
+    Placing nohup, background_job, nonblocking, write_only, background_no_stop;
+    nohup.ignored = {SIGHUP};
+    background_job.ignored = {SIGINT, SIGQUIT};
+    nonblocking.nonblocking = true;
+    write_only.input = -2;
+    background_no_stop.job = background_no_stop.background = true;
+    background_no_stop.ignored = {SIGTTIN};
+    struct {
+        const char* name;
+        Placing placing;
+        std::vector<int> sent;
+        std::string keys, output;
+        int status;
+    } const starts[] = {
+        {"SIGHUP ignored, as under nohup", nohup, {SIGHUP}, "x\x03", first.page + "x<03>", 0},
+        {"SIGINT and SIGQUIT ignored, as in a background job without job control",
+         background_job,
+         {SIGINT, SIGQUIT},
+         "x\x03",
+         first.page + "x<03>",
+         0},
+        {"the terminal left non-blocking: keys are waited for",
+         nonblocking,
+         {},
+         "ab\x03",
+         first.page + "ab<03>",
+         0},
+        {"standard input write-only: the key read fails (EBADF), status 1",
+         write_only,
+         {},
+         "",
+         first.page,
+         1},
+        {"in the background, SIGTTIN ignored: the terminal is not taken, the key read fails "
+         "(EIO), status 1",
+         background_no_stop,
+         {},
+         "",
+         through_onlcr(first.page),
+         1},
+    };
+    std::string folder = temp_folder();
+    write_file(folder + "/file.txt", first.file);
+    for (const auto& s : starts) {
+        Terminal terminal = start_on_terminal({folder + "/file.txt"}, s.placing);
+        read_until(terminal, s.keys.empty() ? s.output : first.page);
+        for (int sig : s.sent)
+            kill(terminal.pid, sig);
+        if (!s.keys.empty())
+            type_keys(terminal, s.keys);
+        EXPECT_EQ(s.status, wait_for_end(terminal)) << s.name;
+        EXPECT_BYTES(s.output, terminal.seen) << s.name;
+        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << s.name;
+        close_terminal(terminal);
+    }
+    remove_folder(folder);
+}
+
+// The page of a long file from line first, as show() draws it, the cursor then at row.
+std::string page_from(const std::vector<std::string>& lines, size_t first, int row)
+{
+    std::string bytes = CUP(0, 0);
+    for (size_t r = 0; r < 25; r++)
+        bytes += (r ? NL : "") + EL + lines[first + r].substr(0, 80);
+    return bytes + CUP(row, 0);
+}
+
+// Whether the process waits in poll just now, by /proc.
+bool polling(pid_t pid)
+{
+    long call = -1;
+    std::ifstream("/proc/" + std::to_string(pid) + "/syscall") >> call;
+    return call == SYS_poll || call == SYS_ppoll;
+}
+
+TEST(NonBlockingOutput, LosesNoByteToAReaderThatLagsBehind)
+{
+    std::vector<std::string> lines;
+    lines.reserve(200);
+    for (int i = 0; i < 200; i++)
+        lines.push_back("a line long enough to fill a good part of its row: " + std::to_string(i));
+    std::string folder = temp_folder();
+    write_file(folder + "/file.txt", file_of(lines));
+    int out[2];
+    ASSERT_EQ(0, pipe(out));
+    fcntl(out[1], F_SETFL, O_NONBLOCK);  // set by a parent, shared with lumo
+    Placing placing;
+    placing.output = out[1];
+    Terminal terminal = start_on_terminal({folder + "/file.txt"}, placing);
+    close(out[1]);
+    ASSERT_TRUE(wait_for_raw(terminal));
+    // 100 redraws, far more than the pipe holds; nothing is read until lumo waits or ends.
+    std::string expected = CUP(0, 0) + ED + page_from(lines, 0, 0) + repeat(24, CUD);
+    for (size_t scry = 1; scry <= 100; scry++)
+        expected += page_from(lines, scry, 24);
+    expected += "<03>";
+    type_keys(terminal, std::string(24 + 100, '\x18') + "\x03");
+    int wstatus = 0;
+    bool ended = false;
+    for (int waited = 0; waited < 5000 && !ended && !polling(terminal.pid); waited++) {
+        ended = waitpid(terminal.pid, &wstatus, WNOHANG) == terminal.pid;
+        usleep(1000);
+    }
+    std::string got;
+    char bytes[4096];
+    for (ssize_t n; (n = read(out[0], bytes, sizeof bytes)) > 0;)
+        got.append(bytes, static_cast<size_t>(n));
+    close(out[0]);
+    if (!ended)
+        waitpid(terminal.pid, &wstatus, 0);
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    EXPECT_EQ(expected.size(), got.size());
+    EXPECT_BYTES(expected, got);
+    EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)));
+    close_terminal(terminal);
+    remove_folder(folder);
+}
+
+// A file that keeps lumo waiting while it loads: a FIFO without a writer, or with one that
+// stalls part way.
+enum class Loading { no_writer, stalls };
+
+TEST(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
+{
+    FirstPage first = first_page();
+    const std::string split = "split long line\r\n";
+    std::string half = first.file.substr(0, first.file.size() / 2);
+    Placing leader, job;
+    job.job = true;
+    struct {
+        const char* name;
+        Loading loading;
+        int status;           // lumo's status in the end
+        std::string written;  // what the writer writes at first, before it stalls
+        Placing placing;
+        std::string shown;   // what lumo shows while it waits on the file
+        std::string keys;    // typed while lumo waits on the file; Ctrl-Z stops it
+        std::string output;  // everything lumo wrote in the end
+    } const loads[] = {
+        {"no writer: Ctrl-C ends lumo by SIGINT", Loading::no_writer, 128 + SIGINT, "", leader, "",
+         "\x03", ""},
+        {"no writer: Ctrl-\\ ends lumo by SIGQUIT", Loading::no_writer, 128 + SIGQUIT, "", leader,
+         "", "\x1C", ""},
+        {"the writer stalls: the message due so far is out; Ctrl-C", Loading::stalls, 128 + SIGINT,
+         std::string(130, 'a'), leader, split, "\x03", split},
+        {"the writer stalls: Ctrl-Z stops lumo, which goes on after fg", Loading::stalls, 0, half,
+         job, "", "\x1A", first.page + "<03>"},
+        {"the writer stalls: keys typed meanwhile are kept", Loading::stalls, 0, half, leader, "",
+         "ab", first.page + "ab<03>"},
+    };
+    for (const auto& l : loads) {
+        std::string folder = temp_folder();
+        std::string fifo = folder + "/fifo";
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        int writer = -1;
+        if (l.loading == Loading::stalls) {
+            writer = open(fifo.c_str(), O_RDWR);  // a writer from the start, so open goes on
+            ASSERT_EQ(static_cast<ssize_t>(l.written.size()),
+                      write(writer, l.written.data(), l.written.size()));
+        }
+        Terminal terminal = start_on_terminal({fifo}, l.placing);
+        EXPECT_TRUE(wait_for_change(terminal, terminal.initial)) << l.name;
+        if (!l.shown.empty()) {
+            EXPECT_TRUE(read_until(terminal, l.shown)) << l.name << ": not shown while waiting";
+        }
+        type_keys(terminal, l.keys);
+        if (l.keys == "\x1A") {
+            EXPECT_TRUE(stopped(terminal)) << l.name;
+            EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
+                << l.name << ": while stopped";
+            continue_job(terminal, true);
+        }
+        if (writer >= 0 && l.status == 0) {
+            std::string rest = first.file.substr(l.written.size());
+            EXPECT_EQ(static_cast<ssize_t>(rest.size()), write(writer, rest.data(), rest.size()));
+            close(writer);
+            writer = -1;
+            read_until(terminal, l.output.substr(0, l.output.size() - 4));  // all but "<03>"
+            type_keys(terminal, "\x03");
+        }
+        EXPECT_EQ(l.status, wait_for_end(terminal)) << l.name;
+        EXPECT_BYTES(l.output, terminal.seen) << l.name;
+        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << l.name;
+        if (writer >= 0)
+            close(writer);
+        close_terminal(terminal);
+        remove_folder(folder);
+    }
+}
+
+// What a shell with job control does with lumo, its job.
+enum class JobEvent { started_in_background, stop_fg, stop_bg_fg, sigstop_fg, piped_keys_stop_fg };
+
+TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
+{
+    FirstPage first = first_page();
+    // A line editor at its prompt: keys one by one, unechoed, Enter as typed.
+    struct termios line_editor = new_terminal_settings();
+    line_editor.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    line_editor.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+    Placing in_background, in_foreground, with_editor, piped;
+    in_background.job = in_background.background = true;
+    in_background.prompt = &line_editor;
+    in_foreground.job = true;
+    with_editor.job = true;
+    with_editor.prompt = &line_editor;
+    piped = in_foreground;
+    struct {
+        const char* name;
+        JobEvent event;
+        int status;
+        Placing placing;
+        std::string output;
+    } const jobs[] = {
+        {"started in the background, then fg", JobEvent::started_in_background, 0, in_background,
+         first.page + "<03>"},
+        {"SIGTSTP, then fg", JobEvent::stop_fg, 0, in_foreground,
+         first.page + first.redraw + "<03>"},
+        {"SIGTSTP, then bg, a stop on reading, then fg", JobEvent::stop_bg_fg, 0, in_foreground,
+         first.page + first.redraw + "<03>"},
+        {"SIGSTOP, the shell's line editor, then fg", JobEvent::sigstop_fg, 0, with_editor,
+         first.page + first.redraw + "<03>"},
+        // The terminal untaken: its own output processing adds a carriage return to each.
+        {"keys from a pipe, the output on the terminal: SIGTSTP, then fg",
+         JobEvent::piped_keys_stop_fg, 0, piped, through_onlcr(first.page + first.redraw)},
+    };
+    std::string folder = temp_folder();
+    write_file(folder + "/file.txt", first.file);
+    for (const auto& j : jobs) {
+        Placing placing = j.placing;
+        int keys[2] = {-1, -1};
+        if (j.event == JobEvent::piped_keys_stop_fg) {
+            ASSERT_EQ(0, pipe(keys));
+            placing.input = keys[0];
+        }
+        Terminal terminal = start_on_terminal({folder + "/file.txt"}, placing);
+        if (keys[0] >= 0)
+            close(keys[0]);
+        struct termios raw = {};
+        switch (j.event) {
+        case JobEvent::started_in_background:
+            EXPECT_TRUE(stopped(terminal)) << j.name << ": not stopped in the background";
+            continue_job(terminal, true);
+            read_until(terminal, first.page);
+            break;
+        case JobEvent::stop_fg:
+        case JobEvent::stop_bg_fg:
+        case JobEvent::sigstop_fg:
+        case JobEvent::piped_keys_stop_fg:
+            read_until(terminal, keys[1] >= 0 ? through_onlcr(first.page) : first.page);
+            if (j.event != JobEvent::piped_keys_stop_fg) {
+                EXPECT_TRUE(wait_for_raw(terminal)) << j.name;
+            }
+            raw = settings_of(terminal);
+            kill(terminal.pid, j.event == JobEvent::sigstop_fg ? SIGSTOP : SIGTSTP);
+            EXPECT_TRUE(stopped(terminal)) << j.name;
+            if (j.event != JobEvent::sigstop_fg) {
+                EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
+                    << j.name << ": while stopped";
+            }
+            if (j.event == JobEvent::stop_bg_fg) {
+                continue_job(terminal, false);
+                EXPECT_TRUE(stopped(terminal)) << j.name << ": reading in the background";
+                EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
+                    << j.name << ": taken in the background";
+            }
+            continue_job(terminal, true);
+            read_until(terminal, j.output.substr(0, j.output.size() - (keys[1] >= 0 ? 0 : 4)));
+            if (j.event != JobEvent::piped_keys_stop_fg) {
+                EXPECT_TRUE(same_settings(raw, settings_of(terminal))) << j.name << ": not raw";
+            }
+            break;
+        }
+        if (keys[1] >= 0)
+            close(keys[1]);
+        else
+            type_keys(terminal, "\x03");
+        EXPECT_EQ(j.status, wait_for_end(terminal)) << j.name;
+        EXPECT_BYTES(j.output, terminal.seen) << j.name;
+        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << j.name;
+        close_terminal(terminal);
+    }
+    remove_folder(folder);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The microseconds since a time.
+long micros_since(Clock::time_point then)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - then).count());
+}
+
+// Busy-waits for the microseconds given: a sleep would oversleep by more than that.
+void spin(long micros)
+{
+    auto until = Clock::now() + std::chrono::microseconds(micros);
+    while (Clock::now() < until) {
+    }
+}
+
+// Waits, busily, until the terminal's settings are no longer (or again) the initial ones.
+void spin_until(const Terminal& terminal, bool initial)
+{
+    auto until = Clock::now() + std::chrono::seconds(5);
+    while (same_settings(terminal.initial, settings_of(terminal)) != initial &&
+           Clock::now() < until) {
+    }
+}
+
+// Where in lumo's run a signal of the race comes.
+enum class Moment { start_up, end };
+
+// One run of the race: sig sent delay microseconds after lumo's start, or after the Ctrl-C
+// that ends it, and lumo seen through to its end, by the signal or as it would have ended.
+// The settings must be given back at the end and during a stop, and be lumo's raw ones
+// again once it is continued. Returns whether lumo stopped.
+bool race(const std::string& file, const FirstPage& first, int sig, Moment moment, long delay,
+          const struct termios& raw, const std::string& name)
+{
+    Placing placing;
+    placing.job = sig == SIGTSTP;  // where a stop really stops
+    Terminal terminal = start_on_terminal({file}, placing);
+    if (moment == Moment::end) {
+        EXPECT_TRUE(read_until(terminal, first.page)) << name;
+        EXPECT_TRUE(wait_for_raw(terminal)) << name;
+        type_keys(terminal, "\x03");
+    }
+    spin(delay);
+    kill(terminal.pid, sig);
+    bool was_stopped = false;
+    if (sig == SIGTSTP) {
+        int wstatus = next_report(terminal);
+        was_stopped = wstatus != -1 && WIFSTOPPED(wstatus);
+        int status = wstatus == -1 || was_stopped ? -1 : status_of(wstatus);
+        if (was_stopped) {
+            EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
+                << name << ": raw while stopped";
+            continue_job(terminal, true);
+            if (moment == Moment::start_up) {
+                EXPECT_TRUE(wait_for_raw(terminal)) << name;
+                EXPECT_TRUE(same_settings(raw, settings_of(terminal)))
+                    << name << ": not raw again after SIGCONT";
+                type_keys(terminal, "\x03");
+            }
+            status = wait_for_end(terminal);
+        }
+        EXPECT_EQ(0, status) << name;
+    } else {
+        int status = wait_for_end(terminal);
+        bool ctrl_c_first = moment == Moment::end && status == 0;
+        EXPECT_TRUE(status == 128 + sig || ctrl_c_first) << name << ": status " << status;
+    }
+    EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
+        << name << ": raw at the end";
+    close_terminal(terminal);
+    return was_stopped;
+}
+
+TEST(Races, NoSignalAtStartUpOrAtTheEndLeavesTheTerminalRaw)
+{
+    // Thousands of runs, each with one signal at a random moment of the start-up (mostly
+    // about when the terminal is taken, the rest anywhere until the first page is drawn) or
+    // of the end (just after Ctrl-C is typed). The verdict rests on the settings and the
+    // status alone: the timing only spreads the signals over the moments where they could do
+    // harm. Each part is bounded in runs and in time.
+    FirstPage first = first_page();
+    std::string folder = temp_folder();
+    std::string file = folder + "/file.txt";
+    write_file(file, first.file);
+    std::random_device seed_source;
+    unsigned seed = seed_source();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("random seed " + std::to_string(seed));
+
+    // When lumo takes the terminal, from forty runs ended there; when it draws the page, how
+    // long its end takes to give the terminal back, and lumo's raw settings, from three runs
+    // undisturbed.
+    std::vector<long> takes;
+    for (int i = 0; i < 40; i++) {
+        Terminal terminal = start_on_terminal({file});
+        auto started = Clock::now();
+        spin_until(terminal, false);
+        takes.push_back(micros_since(started));
+        kill(terminal.pid, SIGKILL);
+        wait_for_end(terminal);
+        close_terminal(terminal);
+    }
+    std::sort(takes.begin(), takes.end());
+    long page_at = 0, ending = 0;
+    struct termios raw = {};
+    for (int i = 0; i < 3; i++) {
+        Terminal terminal = start_on_terminal({file});
+        auto started = Clock::now();
+        ASSERT_TRUE(read_until(terminal, first.page));
+        page_at = std::max(page_at, micros_since(started));
+        ASSERT_TRUE(wait_for_raw(terminal));
+        raw = settings_of(terminal);
+        auto ctrl_c = Clock::now();
+        type_keys(terminal, "\x03");
+        spin_until(terminal, true);
+        ending = std::max(ending, micros_since(ctrl_c));
+        ASSERT_EQ(0, wait_for_end(terminal));
+        close_terminal(terminal);
+    }
+    long take_from = takes[takes.size() / 5] * 97 / 100,
+         take_to = takes[takes.size() * 4 / 5] * 103 / 100;
+    std::uniform_int_distribution<long> near_take(take_from, take_to);
+    std::uniform_int_distribution<long> before_page(0, page_at), at_end(0, ending * 12 / 10);
+    std::cout << "the terminal taken mostly after " << take_from << " to " << take_to
+              << " us, the page drawn by " << page_at << " us, given back by " << ending
+              << " us after Ctrl-C\n";
+
+    const std::vector<int> ending_ones = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1};
+    std::vector<int> any = ending_ones;
+    any.push_back(SIGTSTP);
+    struct {
+        const char* name;
+        Moment moment;
+        std::vector<int> signals;
+        int runs;
+        long time_limit_ms;
+    } const parts[] = {
+        {"at start-up", Moment::start_up, ending_ones, 2000, 40000},
+        {"a stop at start-up", Moment::start_up, {SIGTSTP}, 150, 20000},
+        {"at the end", Moment::end, any, 150, 20000},
+    };
+    for (const auto& part : parts) {
+        auto began = Clock::now();
+        int runs = 0, stops = 0;
+        for (; runs < part.runs && micros_since(began) < part.time_limit_ms * 1000; runs++) {
+            int sig = part.signals[static_cast<size_t>(runs) % part.signals.size()];
+            long delay = part.moment == Moment::end ? at_end(random)
+                         : runs % 5 == 4            ? before_page(random)
+                                                    : near_take(random);
+            std::string name = std::string(strsignal(sig)) + " " + part.name + ", run " +
+                               std::to_string(runs) + ", after " + std::to_string(delay) + " us";
+            stops += race(file, first, sig, part.moment, delay, raw, name);
+            if (HasFailure())
+                break;
+        }
+        std::cout << part.name << ": " << runs << " runs, " << stops << " stops, in "
+                  << micros_since(began) / 1000 << " ms\n";
+        if (HasFailure())
+            break;
+        EXPECT_GE(runs, part.runs / 10) << part.name << ": too few runs in the time allowed";
+    }
+    remove_folder(folder);
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ void type(const std::string& bytes)
 }  // namespace fake
 
 void console_start() {}
+void console_keys() {}
 void console_end() {}
 
 void console_write(const char* bytes, unsigned n)
