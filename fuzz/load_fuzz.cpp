@@ -65,9 +65,9 @@ Expected expected_load(const std::string& file, long error_at, unsigned size)
     while (at < stream.size()) {
         size_t newline = stream.find('\n', at);
         size_t end = newline == std::string::npos ? stream.size() : newline + 1;
-        std::string piece = stream.substr(at, std::min<size_t>(end - at, LINE_MAX));
+        std::string piece = stream.substr(at, std::min<size_t>(end - at, LONGEST_LINE));
         at += piece.size();
-        bool complete = piece.back() == '\n' || piece.size() == LINE_MAX;
+        bool complete = piece.back() == '\n' || piece.size() == LONGEST_LINE;
         if (at == stream.size() && broken && !complete)
             break;  // the read error takes the piece it interrupts
         piece.resize(std::min(piece.find('\0'), piece.size()));
@@ -96,7 +96,7 @@ void check_buffer()
     size_t column = 0;
     for (size_t i = 0; i < length; i++) {
         column = text[i] == '\n' ? 0 : column + 1;
-        check(column <= LINE_MAX, "a line longer than 126 characters");
+        check(column <= LONGEST_LINE, "a line longer than 126 characters");
     }
 }
 

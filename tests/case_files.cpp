@@ -11,7 +11,7 @@
 #include <string>
 
 #include "tests/lib/cases.h"
-#include "tests/lib/terminal.h"
+#include "tests/lib/screen_model.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void write_scene(const std::string& folder, const Case& c, const char* locale, s
     std::string name = folder + "/" + c.name;
     write(name + ".txt", c.file);
     write(name + ".keys", c.keys);
-    write(name + ".screen", terminal_picture(c.output));
+    write(name + ".screen", model_picture(c.output));
     list << c.name << " " << locale << "\n";
 }
 

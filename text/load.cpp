@@ -53,7 +53,7 @@ static int refill(int file)
 static int read_piece(int file)
 {
     int count = 0, cut = -1;
-    while (count < LINE_MAX) {
+    while (count < LONGEST_LINE) {
         if (blockpos == blocklen) {
             int n = refill(file);
             if (n < 0)
@@ -62,7 +62,7 @@ static int read_piece(int file)
                 break;
         }
         // Bytes above 0x1A, most of any text, need no rule: they are copied in one tight run.
-        unsigned run = blocklen - blockpos, room = static_cast<unsigned>(LINE_MAX - count);
+        unsigned run = blocklen - blockpos, room = static_cast<unsigned>(LONGEST_LINE - count);
         if (run > room)
             run = room;
         const char* from = block + blockpos;

@@ -21,7 +21,7 @@
 #include "tests/lib/bytes.h"
 #include "tests/lib/cases.h"
 #include "tests/lib/run.h"
-#include "tests/lib/terminal.h"
+#include "tests/lib/screen_model.h"
 #include "text/text.h"
 
 namespace {
@@ -200,7 +200,7 @@ void check_screen(const std::string& name)
     ASSERT_NE("", shown) << "the console run of " << name << " left no screen";
     for (const Case& c : dos_cases) {
         if (c.name == name) {
-            EXPECT_BYTES(terminal_picture(c.output), shown);
+            EXPECT_BYTES(model_picture(c.output), shown);
         }
     }
 }

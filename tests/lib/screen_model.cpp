@@ -1,33 +1,32 @@
-// A model of the terminal lumo is made for: 80 columns by 25 rows, ANSI (ECMA-48) sequences,
-// and the wrap that tmux and xterm make.
+// A model of the terminal lumo is made for: 80 columns by 25 rows (or any other size), ANSI
+// (ECMA-48) sequences, and the wrap that tmux and xterm make.
 //
 // Each byte from 0x20 up, 0x7F aside, takes one cell as it is (the model knows no UTF-8). A
 // byte written into the last column leaves the cursor there with a wrap pending: the next
 // such byte first moves to the start of the next row, scrolling at the bottom. Any control
 // byte or sequence clears the pending wrap. CR, LF, CUP, CUU, CUD, CUF, CUB, EL and ED (their
 // default forms) act as on those terminals; other control bytes and sequences do nothing.
-#include "tests/lib/terminal.h"
+#include "tests/lib/screen_model.h"
 
 #include <vector>
 
 namespace {
 
-constexpr int ROWS = 25, COLUMNS = 80;
-
-struct Terminal {
-    std::vector<std::string> cells = std::vector<std::string>(ROWS, std::string(COLUMNS, ' '));
+struct ModelScreen {
+    int rows, columns;
+    std::vector<std::string> cells = std::vector<std::string>(rows, std::string(columns, ' '));
     int row = 0, column = 0;
     bool wrap_pending = false;
 
     // The next row down, the screen scrolled up one row at the bottom.
     void line_feed()
     {
-        if (row < ROWS - 1) {
+        if (row < rows - 1) {
             row++;
             return;
         }
         cells.erase(cells.begin());
-        cells.emplace_back(COLUMNS, ' ');
+        cells.emplace_back(columns, ' ');
     }
 
     // A byte that takes a cell.
@@ -39,7 +38,7 @@ struct Terminal {
             wrap_pending = false;
         }
         cells[static_cast<size_t>(row)][static_cast<size_t>(column)] = byte;
-        if (column < COLUMNS - 1)
+        if (column < columns - 1)
             column++;
         else
             wrap_pending = true;
@@ -54,15 +53,15 @@ struct Terminal {
         };
         switch (final) {
         case 'H':
-            row = within((first ? first : 1) - 1, ROWS - 1);
-            column = within((second ? second : 1) - 1, COLUMNS - 1);
+            row = within((first ? first : 1) - 1, rows - 1);
+            column = within((second ? second : 1) - 1, columns - 1);
             break;
-        case 'A': row = within(row - count, ROWS - 1); break;
-        case 'B': row = within(row + count, ROWS - 1); break;
-        case 'C': column = within(column + count, COLUMNS - 1); break;
-        case 'D': column = within(column - count, COLUMNS - 1); break;
+        case 'A': row = within(row - count, rows - 1); break;
+        case 'B': row = within(row + count, rows - 1); break;
+        case 'C': column = within(column + count, columns - 1); break;
+        case 'D': column = within(column - count, columns - 1); break;
         case 'K': erase(row, column, row + 1); break;
-        case 'J': erase(row, column, ROWS); break;
+        case 'J': erase(row, column, rows); break;
         default: break;
         }
     }
@@ -71,16 +70,16 @@ struct Terminal {
     void erase(int from_row, int from_column, int end)
     {
         for (int r = from_row; r < end; r++)
-            for (int c = r == from_row ? from_column : 0; c < COLUMNS; c++)
+            for (int c = r == from_row ? from_column : 0; c < columns; c++)
                 cells[static_cast<size_t>(r)][static_cast<size_t>(c)] = ' ';
     }
 };
 
 }  // namespace
 
-std::string terminal_picture(const std::string& bytes)
+std::string model_picture(const std::string& bytes, int rows, int columns)
 {
-    Terminal t;
+    ModelScreen t{rows, columns};
     for (size_t at = 0; at < bytes.size(); at++) {
         unsigned char byte = static_cast<unsigned char>(bytes[at]);
         if (byte >= 0x20 && byte != 0x7F) {
