@@ -1,0 +1,33 @@
+// lumo's own terminal, for consoles that show cells but interpret no control sequences: a
+// DOS console without an ANSI driver, a Windows console without VT processing. It takes the
+// bytes lumo writes and applies them to a screen of cells as an ANSI (ECMA-48) terminal with
+// deferred wrap does; the platform then copies the rows that changed to the console and
+// places the console's cursor. It reads nothing back from the console.
+//
+// What it understands, all that lumo sends: CUP (ESC [ row ; column H), EL (ESC [ K) and ED
+// (ESC [ J) in their default forms, CUU, CUD, CUF and CUB (ESC [ A, B, C, D) stopping at the
+// edges, CR, LF (scrolling up one row on the bottom row) and every other byte as one cell. A
+// byte written into the last column leaves a wrap pending: the next byte that takes a cell
+// first moves to the start of the next row. Any control byte or sequence clears the pending
+// wrap. A sequence it does not know is shown as cells, as a plain console would show it.
+#ifndef LUMO_TERMINAL_TERMINAL_H
+#define LUMO_TERMINAL_TERMINAL_H
+
+// What changed on the screen since the platform last asked.
+struct TerminalChanges {
+    short first_row, last_row;  // the rows to show again; first_row > last_row when none
+    bool cursor_moved;          // the cursor stands elsewhere than when last asked
+    short cursor_row, cursor_column;
+};
+
+// Starts a blank screen of rows by columns whose cells the caller gives (rows * columns
+// bytes), with the cursor top-left and every row still to be shown.
+void terminal_start(char* cells, short rows, short columns);
+// Applies n bytes of the stream; a sequence may be cut anywhere between two calls.
+void terminal_write(const char* bytes, unsigned n);
+// The changes since the last call, which are then forgotten.
+TerminalChanges terminal_take_changes();
+// The cells of one row, as many as the screen has columns.
+const char* terminal_row(short row);
+
+#endif

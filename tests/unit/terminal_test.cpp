@@ -1,0 +1,150 @@
+// lumo's own terminal against the model of a terminal: the same bytes leave the same screen
+// and cursor, fed whole or in pieces, on screens of 80x25 and larger; and what it tells the
+// platform to show again.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "terminal/terminal.h"
+#include "tests/lib/bytes.h"
+#include "tests/lib/cases.h"
+#include "tests/lib/screen_model.h"
+
+namespace {
+
+// A screen of the given size with lumo's own terminal on it.
+struct Screen {
+    std::vector<char> cells;
+    short rows, columns;
+
+    Screen(short r, short c) : cells(static_cast<size_t>(r * c)), rows(r), columns(c)
+    {
+        terminal_start(cells.data(), rows, columns);
+    }
+
+    // Feeds the bytes in pieces whose lengths the generator picks (1 to most), or whole.
+    void write(const std::string& bytes, std::mt19937* pieces = nullptr, unsigned most = 7)
+    {
+        for (size_t at = 0; at < bytes.size();) {
+            size_t n = pieces ? 1 + (*pieces)() % most : bytes.size();
+            n = std::min(n, bytes.size() - at);
+            terminal_write(bytes.data() + at, static_cast<unsigned>(n));
+            at += n;
+        }
+    }
+
+    // The screen written as the model writes its pictures.
+    std::string picture() const
+    {
+        std::string shown;
+        for (short r = 0; r < rows; r++) {
+            std::string line(terminal_row(r), static_cast<size_t>(columns));
+            line.erase(line.find_last_not_of(' ') + 1);
+            shown += line + "\n";
+        }
+        TerminalChanges now = terminal_take_changes();
+        return shown + "cursor " + std::to_string(now.cursor_column) + " " +
+               std::to_string(now.cursor_row) + "\n";
+    }
+};
+
+// What lumo's terminal is given of a run's output: everything from the first sequence, the
+// home and erase that clear the screen; the messages before it are the console's own.
+std::string from_first_sequence(const std::string& output)
+{
+    size_t at = output.find('\033');
+    return at == std::string::npos ? "" : output.substr(at);
+}
+
+TEST(Terminal, ShowsEveryCaseAsTheModelDoesWholeAndInPieces)
+{
+    std::mt19937 pieces(25);
+    std::vector<Case> all = cases();
+    all.push_back(eight_bit_case());
+    for (const Case& c : all) {
+        std::string bytes = from_first_sequence(c.output);
+        if (bytes.empty())
+            continue;
+        std::string expected = model_picture(bytes);
+        Screen whole(25, 80);
+        whole.write(bytes);
+        EXPECT_BYTES(expected, whole.picture()) << "case " << c.name << ", fed whole";
+        Screen cut(25, 80);
+        cut.write(bytes, &pieces);
+        EXPECT_BYTES(expected, cut.picture()) << "case " << c.name << ", fed in pieces";
+    }
+}
+
+TEST(Terminal, EdgesAsTheModel)
+{
+    const std::string fill_bottom = CUP(24, 0) + std::string(80, 'b');
+    struct {
+        const char* what;
+        std::string bytes;
+        short rows, columns;
+    } const cases[] = {
+        {"a byte after the wrap pending on the bottom row scrolls", fill_bottom + "x", 25, 80},
+        {"a control byte after it clears the wrap: no scroll", fill_bottom + "\r" + "x", 25, 80},
+        {"a sequence after it clears the wrap too", fill_bottom + CUB + "xy", 25, 80},
+        {"LF on the bottom row scrolls", "top" + CUP(24, 5) + "low\n\rnext", 25, 80},
+        {"CR LF on every row scrolls the top rows away", "a\r\nb\r\nc\r\nd\r\ne", 3, 80},
+        {"relative moves stop at the edges",
+         CUU + "1" + CUB + CUB + "2" + CUP(24, 79) + CUD + CUF + "3" + CUF + "4", 25, 80},
+        {"a move out of the last column after a wrap", CUP(3, 78) + "ab" + CUB + "c" + CUF + "d",
+         25, 80},
+        {"a cursor position past the screen stops at its edge", "\033[99;99Hz\033[;5Hy\033[Hx", 25,
+         80},
+        {"erase line from the cursor, in the last column too",
+         std::string(80, 'l') + CUP(0, 40) + EL + CUP(0, 79) + EL, 25, 80},
+        {"erase screen from the cursor", std::string(200, 'e') + CUP(1, 10) + ED, 25, 80},
+        {"80x50: keys typed into row 25's last column do not scroll",
+         CUP(0, 0) + ED + CUP(24, 79) + "<03>", 50, 80},
+        {"100x30: keys typed past column 80 stay on the row", CUP(24, 78) + "abcdef", 30, 100},
+        {"100x30: erase clears the whole screen", std::string(3000, 'w') + CUP(0, 0) + ED + "t", 30,
+         100},
+    };
+    for (const auto& c : cases) {
+        Screen screen(c.rows, c.columns);
+        screen.write(c.bytes);
+        EXPECT_BYTES(model_picture(c.bytes, c.rows, c.columns), screen.picture()) << c.what;
+    }
+}
+
+TEST(Terminal, ShowsASequenceItDoesNotKnowAsCells)
+{
+    Screen screen(25, 80);
+    screen.write("a\033[5mb\033xc\033[2Jd");
+    std::string expected = "a\033[5mb\033xc\033[2Jd\n" + std::string(24, '\n') + "cursor 14 0\n";
+    EXPECT_BYTES(expected, screen.picture());
+}
+
+TEST(Terminal, TellsTheRowsThatChangedAndWhetherTheCursorMoved)
+{
+    Screen screen(25, 80);
+    struct {
+        const char* what;
+        std::string bytes;
+        short first, last;
+        bool moved;
+    } const steps[] = {
+        {"a new screen: every row, and the cursor", "", 0, 24, true},
+        {"nothing written: nothing", "", 25, -1, false},
+        {"a key shown on row 3", CUP(3, 10) + "<1B>", 3, 3, true},
+        {"a move: the cursor only", CUD, 25, -1, true},
+        {"a sequence cut in two: nothing until its end", "\033[", 25, -1, false},
+        {"its end", "A", 25, -1, true},
+        {"a byte that moves on to the next row", CUP(5, 79) + "xy", 5, 6, true},
+        {"a scroll: every row", CUP(24, 0) + "\n", 0, 24, true},
+    };
+    for (const auto& s : steps) {
+        screen.write(s.bytes);
+        TerminalChanges changes = terminal_take_changes();
+        EXPECT_EQ(s.first, changes.first_row) << s.what;
+        EXPECT_EQ(s.last, changes.last_row) << s.what;
+        EXPECT_EQ(s.moved, changes.cursor_moved) << s.what;
+    }
+}
+
+}  // namespace
