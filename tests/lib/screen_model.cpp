@@ -106,10 +106,15 @@ std::string model_picture(const std::string& bytes, int rows, int columns)
                 t.sequence(number[0], number[1], bytes[at]);
         }
     }
+    return screen_picture(t.cells, t.column, t.row);
+}
+
+std::string screen_picture(const std::vector<std::string>& rows, int column, int row)
+{
     std::string picture;
-    for (std::string row : t.cells) {
-        row.erase(row.find_last_not_of(' ') + 1);
-        picture += row + "\n";
+    for (std::string line : rows) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        picture += line + "\n";
     }
-    return picture + "cursor " + std::to_string(t.column) + " " + std::to_string(t.row) + "\n";
+    return picture + "cursor " + std::to_string(column) + " " + std::to_string(row) + "\n";
 }

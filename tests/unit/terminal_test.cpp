@@ -38,15 +38,11 @@ struct Screen {
     // The screen written as the model writes its pictures.
     std::string picture() const
     {
-        std::string shown;
-        for (short r = 0; r < rows; r++) {
-            std::string line(terminal_row(r), static_cast<size_t>(columns));
-            line.erase(line.find_last_not_of(' ') + 1);
-            shown += line + "\n";
-        }
+        std::vector<std::string> shown;
+        for (short r = 0; r < rows; r++)
+            shown.emplace_back(terminal_row(r), static_cast<size_t>(columns));
         TerminalChanges now = terminal_take_changes();
-        return shown + "cursor " + std::to_string(now.cursor_column) + " " +
-               std::to_string(now.cursor_row) + "\n";
+        return screen_picture(shown, now.cursor_column, now.cursor_row);
     }
 };
 
