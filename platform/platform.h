@@ -21,7 +21,9 @@ void console_write(const char* bytes, unsigned n);
 // True when the terminal takes every byte 0x80..0x9F as a control function (a character set
 // of 8-bit bytes, not UTF-8): the page then shows those bytes as "?".
 bool console_eight_bit();
-// Waits for the next key and returns its code 0..255, or KEY_END or KEY_REDRAW.
+// Waits for the next key and returns its code 0..255, or KEY_END or KEY_REDRAW. The end of
+// redirected keys is KEY_END, and lumo ends with status 0; a read that fails ends the process
+// with status 1 (process_exit), on every platform.
 short read_key();
 
 // Opens the named file for reading; -1 when it cannot be opened or is a directory.
