@@ -4,12 +4,6 @@
 #include "screen/screen.h"
 #include "screen/sequences.h"
 
-// The view that show draws; only the movement keys change it after start-up.
-short cury, curx, scry, scrx;
-
-// The largest scry: Ctrl-X on the bottom row stops scrolling there.
-constexpr short SCRY_MAX = 32767;
-
 // Ctrl-W: up one row, or the view up one line at the top row.
 void moveUp()
 {
