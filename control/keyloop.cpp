@@ -29,7 +29,7 @@ void keyloop()
     do {
         out_flush();
         c = read_key();
-        if (c == KEY_END)
+        if (c == KEYS_ENDED)
             return;
         if (c == KEY_REDRAW)
             show();

@@ -311,7 +311,7 @@ bool console_eight_bit()
 }
 
 // The next key: from the keyboard by function 07h (no echo, Ctrl-C as 3), or the next byte
-// of redirected input by function 3Fh, KEY_END at its end; a failed read (carry set, such as
+// of redirected input by function 3Fh, KEYS_ENDED at its end; a failed read (carry set, such as
 // on a closed handle) ends lumo with status 1.
 short read_key()
 {
@@ -325,7 +325,7 @@ short read_key()
     if (!dos(r))
         process_exit(1);
     if (r.ax == 0)
-        return KEY_END;
+        return KEYS_ENDED;
     return byte;
 }
 

@@ -301,7 +301,7 @@ short read_key()
         if (n == 1)
             return byte;
         if (n == 0)
-            return KEY_END;
+            return KEYS_ENDED;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             await(STDIN_FILENO, POLLIN);
         else if (errno != EINTR)

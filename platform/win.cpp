@@ -133,7 +133,7 @@ static short console_key()
     return pending.code[pending_next++];
 }
 
-// One byte of redirected input as it is; KEY_END at its end, where a pipe's writer has gone
+// One byte of redirected input as it is; KEYS_ENDED at its end, where a pipe's writer has gone
 // too. Any other failed read (no input handle at all, say) ends lumo with status 1.
 static short input_byte()
 {
@@ -141,11 +141,11 @@ static short input_byte()
     DWORD got = 0;
     if (!ReadFile(input, &code, 1, &got, nullptr)) {
         if (GetLastError() == ERROR_BROKEN_PIPE)
-            return KEY_END;
+            return KEYS_ENDED;
         process_exit(1);
     }
     if (got == 0)
-        return KEY_END;
+        return KEYS_ENDED;
     return code;
 }
 
