@@ -5,7 +5,7 @@
 #include "screen/sequences.h"
 
 // Ctrl-W: up one row, or the view up one line at the top row.
-void moveUp()
+void move_up()
 {
     if (cury != 0) {
         cury--;
@@ -17,7 +17,7 @@ void moveUp()
 }
 
 // Ctrl-X: down one row, or the view down one line at the bottom row, past the text too.
-void moveDown()
+void move_down()
 {
     if (cury != ROWS - 1) {
         cury++;
@@ -29,7 +29,7 @@ void moveDown()
 }
 
 // Ctrl-A: left one column, or the view left one column at the first column.
-void moveLeft()
+void move_left()
 {
     if (curx != 0) {
         curx--;
@@ -41,7 +41,7 @@ void moveLeft()
 }
 
 // Ctrl-D: right one column, or the view right one column at the last, up to text column 127.
-void moveRight()
+void move_right()
 {
     if (curx != COLUMNS - 1) {
         curx++;

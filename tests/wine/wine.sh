@@ -104,7 +104,7 @@ console() {
   tmux -L "$socket" -f "$folder/tmux.conf" new-session -d -x 80 -y 25 \
     "cd '$folder' && wine '$exe' NUM.TXT; sleep 60"
   # The keys wait for the first page, so that none comes before lumo has taken the console.
-  within_10s first_page || { echo "FAILED: no first page"; show_pane; exit 1; }
+  within_10s first_page_drawn || { echo "FAILED: no first page"; show_pane; exit 1; }
   for key in $(printf 'C-x %.0s' $(seq 25)) C-d C-d C-d Up F1 M-x Tab b C-a; do
     tmux -L "$socket" send-keys "$key"
   done
@@ -128,7 +128,7 @@ within_10s() {
 }
 
 # The first page is drawn down to the bottom row.
-first_page() {
+first_page_drawn() {
   tmux -L "$socket" capture-pane -p | grep -q '^line 24 of the file$'
 }
 
