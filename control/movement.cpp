@@ -4,7 +4,6 @@
 #include "screen/screen.h"
 #include "screen/sequences.h"
 
-// Ctrl-W: up one row, or the view up one line at the top row.
 void move_up()
 {
     if (cury != 0) {

@@ -353,7 +353,6 @@ int file_read(int file, char* bytes, unsigned n)
     return r.ax;
 }
 
-// Function 3Eh.
 void file_close(int file)
 {
     Registers r = {0x3E00, static_cast<unsigned short>(file), 0, 0};

@@ -3,8 +3,8 @@
 #   wine.sh start WORK SOURCE                 cross-builds lumo.exe and its release archive,
 #                                             makes the prefix, starts the one wine server
 #   wine.sh cases WORK CASE_FILES SAME_BYTES  every end-to-end case with keys and output
-#                                             redirected, compared byte for byte, with the
-#                                             exit status, with the POSIX program's
+#                                             redirected, its output and exit status compared
+#                                             byte for byte with the case table's
 #   wine.sh console WORK SCREEN               keys typed into wine's console in an 80x25 tmux
 #                                             window, the screen compared with SCREEN
 #   wine.sh stop WORK                         ends the server
