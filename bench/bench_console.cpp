@@ -47,7 +47,7 @@ bool console_eight_bit()
 
 short read_key()
 {
-    return KEY_END;
+    return KEYS_ENDED;
 }
 
 // Every name opens bench::file from its start.

@@ -73,7 +73,7 @@ static void move_cursor(benchmark::State& state)
     reset_view();
     for (auto _ : state) {
         cury = 0;
-        moveDown();
+        move_down();
         out_flush();
     }
 }

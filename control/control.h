@@ -12,10 +12,10 @@ enum : short {
 };
 
 // The four movement keys: move the cursor one cell, or scroll at the screen's edge.
-void moveUp();
-void moveDown();
-void moveLeft();
-void moveRight();
+void move_up();
+void move_down();
+void move_left();
+void move_right();
 
 // Reads keys and acts on them until Ctrl-C or the end of key input.
 void keyloop();

@@ -11,10 +11,10 @@ static short c;
 static void handle(short key)
 {
     switch (key) {
-    case CTRL_A: moveLeft(); break;
-    case CTRL_D: moveRight(); break;
-    case CTRL_W: moveUp(); break;
-    case CTRL_X: moveDown(); break;
+    case CTRL_A: move_left(); break;
+    case CTRL_D: move_right(); break;
+    case CTRL_W: move_up(); break;
+    case CTRL_X: move_down(); break;
     default:
         if (key >= ' ' && key <= '~')
             out_byte(static_cast<char>(key));
@@ -29,7 +29,7 @@ void keyloop()
     do {
         out_flush();
         c = read_key();
-        if (c == KEY_END)
+        if (c == KEYS_ENDED)
             return;
         if (c == KEY_REDRAW)
             show();

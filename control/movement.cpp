@@ -4,14 +4,7 @@
 #include "screen/screen.h"
 #include "screen/sequences.h"
 
-// The view that show draws; only the movement keys change it after start-up.
-short cury, curx, scry, scrx;
-
-// The largest scry: Ctrl-X on the bottom row stops scrolling there.
-constexpr short SCRY_MAX = 32767;
-
-// Ctrl-W: up one row, or the view up one line at the top row.
-void moveUp()
+void move_up()
 {
     if (cury != 0) {
         cury--;
@@ -23,7 +16,7 @@ void moveUp()
 }
 
 // Ctrl-X: down one row, or the view down one line at the bottom row, past the text too.
-void moveDown()
+void move_down()
 {
     if (cury != ROWS - 1) {
         cury++;
@@ -35,7 +28,7 @@ void moveDown()
 }
 
 // Ctrl-A: left one column, or the view left one column at the first column.
-void moveLeft()
+void move_left()
 {
     if (curx != 0) {
         curx--;
@@ -47,7 +40,7 @@ void moveLeft()
 }
 
 // Ctrl-D: right one column, or the view right one column at the last, up to text column 127.
-void moveRight()
+void move_right()
 {
     if (curx != COLUMNS - 1) {
         curx++;

@@ -40,7 +40,7 @@ void check_view()
     check(scry >= 0, "scry below 0");
 }
 
-// The length of the two decimal digits at s, when they form a number from 1 to most.
+// True when s holds two decimal digits at at, and they form a number from 1 to most.
 bool two_digits(const std::string& s, size_t at, int most)
 {
     if (at + 2 > s.size() || s[at] < '0' || s[at] > '9' || s[at + 1] < '0' || s[at + 1] > '9')

@@ -3,7 +3,8 @@
 
 #include "platform/platform.h"
 
-// Room for the largest single operation, a whole page with its sequences, several times over.
+// Room for the largest single operation, the screen cleared and the first page drawn
+// (2150 bytes), with the messages of a load that ends early before it.
 static char outbuf[4096];
 static unsigned outlen;
 
@@ -15,7 +16,6 @@ void out_flush()
     outlen = 0;
 }
 
-// Appends one byte as it is, making room first when the buffer is full.
 static void out_raw(char byte)
 {
     if (outlen == sizeof outbuf)
@@ -30,15 +30,11 @@ void out_byte(char byte)
     out_raw(byte);
 }
 
-// A row of the page comes in one call; a block larger than the buffer goes out at once.
+// A row of the page comes in one call.
 void out_bytes(const char* bytes, unsigned n)
 {
     if (outlen + n > sizeof outbuf)
         out_flush();
-    if (n > sizeof outbuf) {
-        console_write(bytes, n);
-        return;
-    }
     char* to = outbuf + outlen;
     for (unsigned i = 0; i < n; i++)
         to[i] = bytes[i];

@@ -4,7 +4,7 @@
 
 // Adds one byte to the output; a newline goes out as carriage return and line feed.
 void out_byte(char byte);
-// Adds n bytes that hold no newline, as they are.
+// Adds n bytes that hold no newline, as they are; n is at most a row of the page, 80.
 void out_bytes(const char* bytes, unsigned n);
 // Adds a NUL-ended string to the output.
 void out_text(const char* string);

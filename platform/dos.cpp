@@ -311,7 +311,8 @@ bool console_eight_bit()
 }
 
 // The next key: from the keyboard by function 07h (no echo, Ctrl-C as 3), or the next byte
-// of redirected input by function 3Fh, KEY_END at its end.
+// of redirected input by function 3Fh, KEYS_ENDED at its end; a failed read (carry set, such as
+// on a closed handle) ends lumo with status 1.
 short read_key()
 {
     if (keys_from_console) {
@@ -321,8 +322,10 @@ short read_key()
     }
     unsigned char byte;
     Registers r = {0x3F00, STDIN, 1, offset(&byte)};
-    if (!dos(r) || r.ax != 1)
-        return KEY_END;
+    if (!dos(r))
+        process_exit(1);
+    if (r.ax == 0)
+        return KEYS_ENDED;
     return byte;
 }
 
@@ -350,7 +353,6 @@ int file_read(int file, char* bytes, unsigned n)
     return r.ax;
 }
 
-// Function 3Eh.
 void file_close(int file)
 {
     Registers r = {0x3E00, static_cast<unsigned short>(file), 0, 0};

@@ -5,8 +5,8 @@
 
 // What read_key returns besides a key code 0..255.
 enum : short {
-    KEY_END = -1,    // key input has ended: the key loop stops
-    KEY_REDRAW = -2  // the screen was taken away and given back: draw the page again
+    KEYS_ENDED = -1,  // key input has ended: the key loop stops
+    KEY_REDRAW = -2   // the screen was taken away and given back: draw the page again
 };
 
 // Prepares the console for the run: raw, unechoed keys where they come from a terminal.
@@ -21,7 +21,9 @@ void console_write(const char* bytes, unsigned n);
 // True when the terminal takes every byte 0x80..0x9F as a control function (a character set
 // of 8-bit bytes, not UTF-8): the page then shows those bytes as "?".
 bool console_eight_bit();
-// Waits for the next key and returns its code 0..255, or KEY_END or KEY_REDRAW.
+// Waits for the next key and returns its code 0..255, or KEYS_ENDED or KEY_REDRAW. The end of
+// redirected keys is KEYS_ENDED, and lumo ends with status 0; a read that fails ends the process
+// with status 1 (process_exit), on every platform.
 short read_key();
 
 // Opens the named file for reading; -1 when it cannot be opened or is a directory.

@@ -58,13 +58,11 @@ static const int ENDING[] = {
 #endif
 };
 
-// Blocks the handled signals; old keeps the mask to go back to.
 static void block_handled(sigset_t* old)
 {
     sigprocmask(SIG_BLOCK, &handled, old);
 }
 
-// Goes back to the mask that block_handled kept.
 static void unblock(const sigset_t* old)
 {
     sigprocmask(SIG_SETMASK, old, nullptr);
@@ -227,10 +225,17 @@ static void take_terminal()
     if (!isatty(STDIN_FILENO) || !wait_for_foreground() || tcgetattr(STDIN_FILENO, &saved) != 0)
         return;
     keys = saved;
+    // Every key as the byte typed, at once and unechoed: no line editing, no signals from
+    // Ctrl-C, Ctrl-\ or Ctrl-Z, no flow control by Ctrl-S and Ctrl-Q, no CR-to-NL, all 8
+    // bits; and no output processing, for lumo sends its own CR before each LF.
     cfmakeraw(&keys);
+    // Nor may the system send Ctrl-S and Ctrl-Q to the terminal to hold its keys back when
+    // the input queue fills (cfmakeraw leaves IXOFF as found): only lumo's bytes reach it.
     keys.c_iflag &= ~static_cast<tcflag_t>(IXOFF);
+    // A read waits for one byte and no longer, whether or not this cfmakeraw sets it so.
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;
+    // While the file loads, the keys are raw but Ctrl-C, Ctrl-\ and Ctrl-Z still signal.
     loading = keys;
     loading.c_lflag |= ISIG;
     sigset_t old;
@@ -301,7 +306,7 @@ short read_key()
         if (n == 1)
             return byte;
         if (n == 0)
-            return KEY_END;
+            return KEYS_ENDED;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             await(STDIN_FILENO, POLLIN);
         else if (errno != EINTR)
@@ -324,7 +329,6 @@ int file_open(const char* name)
     return file;
 }
 
-// A read that a signal interrupts is made again.
 int file_read(int file, char* bytes, unsigned n)
 {
     ssize_t got;

@@ -127,19 +127,25 @@ static short console_key()
             pending_repeats--;
             pending_next = 0;
         } else if (!next_key_event()) {
-            return KEY_END;
+            process_exit(1);  // a console's keys have no end: this read failed
         }
     }
     return pending.code[pending_next++];
 }
 
-// One byte of redirected input as it is; KEY_END at its end or on an error.
+// One byte of redirected input as it is; KEYS_ENDED at its end, where a pipe's writer has gone
+// too. Any other failed read (no input handle at all, say) ends lumo with status 1.
 static short input_byte()
 {
     unsigned char code;
     DWORD got = 0;
-    if (!ReadFile(input, &code, 1, &got, nullptr) || got == 0)
-        return KEY_END;
+    if (!ReadFile(input, &code, 1, &got, nullptr)) {
+        if (GetLastError() == ERROR_BROKEN_PIPE)
+            return KEYS_ENDED;
+        process_exit(1);
+    }
+    if (got == 0)
+        return KEYS_ENDED;
     return code;
 }
 

@@ -6,6 +6,11 @@
 #include "screen/sequences.h"
 #include "text/text.h"
 
+// The view, set at start-up and by the movement keys; screen.h says what each holds.
+short cury, curx, scry, scrx;
+
+// The cursor position sequence, rewritten in place: the row's and the column's two digits.
+static CupTemplate cup = CURSOR_POSITION;
 // The key-code display, rewritten in place: "<", high digit, low digit, ">".
 static char hex[5] = "<00>";
 
@@ -13,11 +18,11 @@ static char hex[5] = "<00>";
 void setCursor(short y, short x)
 {
     short r = static_cast<short>(y + 1), k = static_cast<short>(x + 1);
-    cup[CUP_ROW_TENS] = static_cast<char>('0' + r / 10);
-    cup[CUP_ROW_UNITS] = static_cast<char>('0' + r % 10);
-    cup[CUP_COL_TENS] = static_cast<char>('0' + k / 10);
-    cup[CUP_COL_UNITS] = static_cast<char>('0' + k % 10);
-    out_text(cup);
+    cup.bytes[CUP_ROW_TENS] = static_cast<char>('0' + r / 10);
+    cup.bytes[CUP_ROW_UNITS] = static_cast<char>('0' + r % 10);
+    cup.bytes[CUP_COL_TENS] = static_cast<char>('0' + k / 10);
+    cup.bytes[CUP_COL_UNITS] = static_cast<char>('0' + k % 10);
+    out_text(cup.bytes);
 }
 
 // One hexadecimal digit, upper case.

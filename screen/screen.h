@@ -9,8 +9,11 @@ constexpr short ROWS = 25, COLUMNS = 80, VIEW_WIDTH = 128;
 // screen and which part of the text is shown.
 extern short cury;  // cursor row on the screen, 0 to 24
 extern short curx;  // cursor column on the screen, 0 to 79
-extern short scry;  // text lines above the screen, 0 to 32767
+extern short scry;  // text lines above the screen, 0 to SCRY_MAX
 extern short scrx;  // first text column shown, 0 to 48
+
+// The largest scry: Ctrl-X on the bottom row stops scrolling there.
+constexpr short SCRY_MAX = 32767;
 
 // Sends the cursor to row y, column x, both counted from 0.
 void setCursor(short y, short x);

@@ -2,9 +2,13 @@
 #ifndef LUMO_SCREEN_SEQUENCES_H
 #define LUMO_SCREEN_SEQUENCES_H
 
-// Cursor position (CUP), row and column from 1: a template whose digits setCursor rewrites.
-inline char cup[9] = "\033[01;01H";
-// The places of the digits in cup.
+// Cursor position (CUP), row and column from 1: the template that setCursor copies once and
+// then rewrites the digits of, in its own file.
+struct CupTemplate {
+    char bytes[9];
+};
+constexpr CupTemplate CURSOR_POSITION = {"\033[01;01H"};
+// The places of the digits in the template.
 constexpr int CUP_ROW_TENS = 2, CUP_ROW_UNITS = 3, CUP_COL_TENS = 5, CUP_COL_UNITS = 6;
 
 constexpr char ERASE_LINE[] = "\033[K";    // EL: erase from the cursor to the end of the line

@@ -1,5 +1,5 @@
 // The end-to-end cases: a file, the keys typed, and the exact output and exit status.
-// The DOS and Windows tests run the same cases and compare with the POSIX program.
+// The DOS and Windows tests run the same cases against the same expected bytes.
 #ifndef LUMO_TESTS_LIB_CASES_H
 #define LUMO_TESTS_LIB_CASES_H
 

@@ -218,12 +218,12 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
     }
 }
 
-// The first case's file and page, for the tests below.
-struct FirstPage {
+// The first case of the table: its file and page, for the tests below.
+struct FirstCase {
     std::string file, page, redraw;  // page: all but the "<03>"; redraw: show() alone
 };
 
-FirstPage first_page()
+FirstCase first_case()
 {
     Case first = cases().front();
     std::string page = first.output.substr(0, first.output.size() - 4);
@@ -244,7 +244,7 @@ std::vector<int> ending_signals()
 
 TEST(EndingSignals, EachGivesTheSettingsBackAndEndsLumoByItself)
 {
-    FirstPage first = first_page();
+    FirstCase first = first_case();
     std::string folder = temp_folder();
     write_file(folder + "/file.txt", first.file);
     for (int sig : ending_signals()) {
@@ -273,7 +273,7 @@ std::string through_onlcr(const std::string& bytes)
 // the end are compared whole.
 TEST(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
 {
-    FirstPage first = first_page();
+    FirstCase first = first_case();
     Placing nohup, background_job, nonblocking, write_only, background_no_stop;
     nohup.ignored = {SIGHUP};
     background_job.ignored = {SIGINT, SIGQUIT};
@@ -398,7 +398,7 @@ enum class Loading { no_writer, stalls };
 
 TEST(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
 {
-    FirstPage first = first_page();
+    FirstCase first = first_case();
     const std::string split = "split long line\r\n";
     std::string half = first.file.substr(0, first.file.size() / 2);
     Placing leader, job;
@@ -469,7 +469,7 @@ enum class JobEvent { started_in_background, stop_fg, stop_bg_fg, sigstop_fg, pi
 
 TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
 {
-    FirstPage first = first_page();
+    FirstCase first = first_case();
     // A line editor at its prompt: keys one by one, unechoed, Enter as typed.
     struct termios line_editor = new_terminal_settings();
     line_editor.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -592,7 +592,7 @@ enum class Moment { start_up, end };
 // that ends it, and lumo seen through to its end, by the signal or as it would have ended.
 // The settings must be given back at the end and during a stop, and be lumo's raw ones
 // again once it is continued. Returns whether lumo stopped.
-bool race(const std::string& file, const FirstPage& first, int sig, Moment moment, long delay,
+bool race(const std::string& file, const FirstCase& first, int sig, Moment moment, long delay,
           const struct termios& raw, const std::string& name)
 {
     Placing placing;
@@ -641,7 +641,7 @@ TEST(Races, NoSignalAtStartUpOrAtTheEndLeavesTheTerminalRaw)
     // of the end (just after Ctrl-C is typed). The verdict rests on the settings and the
     // status alone: the timing only spreads the signals over the moments where they could do
     // harm. Each part is bounded in runs and in time.
-    FirstPage first = first_page();
+    FirstCase first = first_case();
     std::string folder = temp_folder();
     std::string file = folder + "/file.txt";
     write_file(file, first.file);

@@ -50,18 +50,18 @@ struct MoveCase {
 TEST(Movement, MovesTheCursorOrScrollsAtTheEdge)
 {
     MoveCase cases[] = {
-        {"up", moveUp, {5, 3, 0, 0}, {4, 3, 0, 0}, CUU},
-        {"up at the top scrolls", moveUp, {0, 3, 7, 0}, {0, 3, 6, 0}, "page"},
-        {"up at the top of the text: nothing", moveUp, {0, 3, 0, 0}, {0, 3, 0, 0}, ""},
-        {"down", moveDown, {23, 3, 0, 0}, {24, 3, 0, 0}, CUD},
-        {"down at the bottom scrolls", moveDown, {24, 3, 0, 0}, {24, 3, 1, 0}, "page"},
-        {"down stops at scry 32767", moveDown, {24, 3, 32767, 0}, {24, 3, 32767, 0}, ""},
-        {"left", moveLeft, {2, 1, 0, 0}, {2, 0, 0, 0}, CUB},
-        {"left at the first column scrolls", moveLeft, {2, 0, 0, 48}, {2, 0, 0, 47}, "page"},
-        {"left at text column 0: nothing", moveLeft, {2, 0, 0, 0}, {2, 0, 0, 0}, ""},
-        {"right", moveRight, {2, 78, 0, 0}, {2, 79, 0, 0}, CUF},
-        {"right at the last column scrolls", moveRight, {2, 79, 0, 47}, {2, 79, 0, 48}, "page"},
-        {"right at text column 127: nothing", moveRight, {2, 79, 0, 48}, {2, 79, 0, 48}, ""},
+        {"up", move_up, {5, 3, 0, 0}, {4, 3, 0, 0}, CUU},
+        {"up at the top scrolls", move_up, {0, 3, 7, 0}, {0, 3, 6, 0}, "page"},
+        {"up at the top of the text: nothing", move_up, {0, 3, 0, 0}, {0, 3, 0, 0}, ""},
+        {"down", move_down, {23, 3, 0, 0}, {24, 3, 0, 0}, CUD},
+        {"down at the bottom scrolls", move_down, {24, 3, 0, 0}, {24, 3, 1, 0}, "page"},
+        {"down stops at scry 32767", move_down, {24, 3, 32767, 0}, {24, 3, 32767, 0}, ""},
+        {"left", move_left, {2, 1, 0, 0}, {2, 0, 0, 0}, CUB},
+        {"left at the first column scrolls", move_left, {2, 0, 0, 48}, {2, 0, 0, 47}, "page"},
+        {"left at text column 0: nothing", move_left, {2, 0, 0, 0}, {2, 0, 0, 0}, ""},
+        {"right", move_right, {2, 78, 0, 0}, {2, 79, 0, 0}, CUF},
+        {"right at the last column scrolls", move_right, {2, 79, 0, 47}, {2, 79, 0, 48}, "page"},
+        {"right at text column 127: nothing", move_right, {2, 79, 0, 48}, {2, 79, 0, 48}, ""},
     };
     for (auto& c : cases) {
         fake::reset();

@@ -84,7 +84,7 @@ short read_key()
     if (fake::before_key)
         fake::before_key();
     if (fake::next_key == fake::keys.size())
-        return KEY_END;
+        return KEYS_ENDED;
     return fake::keys[fake::next_key++];
 }
 

@@ -72,15 +72,15 @@ void walk_down_and_up(const std::vector<std::string>& lines, int lines_past)
 {
     int deepest = static_cast<int>(lines.size()) + lines_past;
     for (int i = 0; i < 24; i++)
-        ASSERT_BYTES(CUD, written(moveDown));
+        ASSERT_BYTES(CUD, written(move_down));
     while (scry < deepest) {
-        std::string bytes = written(moveDown);
+        std::string bytes = written(move_down);
         ASSERT_BYTES(drawn_from_scratch(lines), bytes) << "down to scry " << scry;
     }
     for (int i = 0; i < 24; i++)
-        ASSERT_BYTES(CUU, written(moveUp));
+        ASSERT_BYTES(CUU, written(move_up));
     while (scry > 0) {
-        std::string bytes = written(moveUp);
+        std::string bytes = written(move_up);
         ASSERT_BYTES(drawn_from_scratch(lines), bytes) << "up to scry " << scry;
     }
 }

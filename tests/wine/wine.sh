@@ -3,8 +3,8 @@
 #   wine.sh start WORK SOURCE                 cross-builds lumo.exe and its release archive,
 #                                             makes the prefix, starts the one wine server
 #   wine.sh cases WORK CASE_FILES SAME_BYTES  every end-to-end case with keys and output
-#                                             redirected, compared byte for byte, with the
-#                                             exit status, with the POSIX program's
+#                                             redirected, its output and exit status compared
+#                                             byte for byte with the case table's
 #   wine.sh console WORK SCREEN               keys typed into wine's console in an 80x25 tmux
 #                                             window, the screen compared with SCREEN
 #   wine.sh stop WORK                         ends the server
@@ -57,27 +57,38 @@ start() {
   took "built and started"
 }
 
-# Runs every case written by case_files and compares output and status with the expected.
+# Runs every case written by case_files and compares output and status with the expected;
+# then the case without keys once more with standard input closed: the same page, but the key
+# read fails, and that ends lumo with status 1 where the end of the keys gives 0.
 cases() {
-  local case_files=$1 same_bytes=$2 cases=$work/cases
+  local case_files=$1
+  same_bytes=$2 cases=$work/cases failures=0
   need wine
   rm -rf "$cases" && mkdir -p "$cases/FOLDER"
   "$case_files" wine "$cases" || { echo "FAILED: case_files"; exit 1; }
-  local failures=0 name status large argv got
+  local name status large
   while read -r name status large; do
-    mapfile -t argv <"$cases/$name.ARG"
-    (cd "$cases" && timeout 60 wine "$exe" "${argv[@]}" <"$name.KEY" >"$name.OUT" 2>"$name.ERR")
-    got=$?
-    if "$same_bytes" "$cases/$name.EXP" "$cases/$name.OUT" >"$cases/$name.DIF" && [ "$got" -eq "$status" ]; then
-      echo "ok: $name"
-    else
-      echo "FAILED: $name (large: $large), exit status $got, expected $status"
-      cat "$cases/$name.DIF" "$cases/$name.ERR"
-      failures=$((failures + 1))
-    fi
+    run_case "$name" "$status" "large: $large" <"$cases/$name.KEY"
   done <"$cases/CASES.LST"
+  run_case FULL80 1 "standard input closed" <&-
   took "$failures failed"
   [ "$failures" -eq 0 ]
+}
+
+# Runs case NAME on this standard input and compares its output and exit status with the
+# expected STATUS; NOTE goes into the report, and a failure into the count.
+run_case() {
+  local name=$1 status=$2 note=$3 argv got
+  mapfile -t argv <"$cases/$name.ARG"
+  (cd "$cases" && timeout 60 wine "$exe" "${argv[@]}" >"$name.OUT" 2>"$name.ERR")
+  got=$?
+  if "$same_bytes" "$cases/$name.EXP" "$cases/$name.OUT" >"$cases/$name.DIF" && [ "$got" -eq "$status" ]; then
+    echo "ok: $name ($note)"
+  else
+    echo "FAILED: $name ($note), exit status $got, expected $status"
+    cat "$cases/$name.DIF" "$cases/$name.ERR"
+    failures=$((failures + 1))
+  fi
 }
 
 # Types keys into lumo.exe on wine's console, which wine shows in a tmux window: the keys come
@@ -93,7 +104,7 @@ console() {
   tmux -L "$socket" -f "$folder/tmux.conf" new-session -d -x 80 -y 25 \
     "cd '$folder' && wine '$exe' NUM.TXT; sleep 60"
   # The keys wait for the first page, so that none comes before lumo has taken the console.
-  within_10s first_page || { echo "FAILED: no first page"; show_pane; exit 1; }
+  within_10s first_page_drawn || { echo "FAILED: no first page"; show_pane; exit 1; }
   for key in $(printf 'C-x %.0s' $(seq 25)) C-d C-d C-d Up F1 M-x Tab b C-a; do
     tmux -L "$socket" send-keys "$key"
   done
@@ -117,7 +128,7 @@ within_10s() {
 }
 
 # The first page is drawn down to the bottom row.
-first_page() {
+first_page_drawn() {
   tmux -L "$socket" capture-pane -p | grep -q '^line 24 of the file$'
 }
 
