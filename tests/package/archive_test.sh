@@ -1,8 +1,9 @@
 #!/bin/sh
 # A release archive as a user gets it, from the package target of its cross build: every
 # file it holds, the program in it the one just built, the documents as DOS text (CR LF).
-# The DOS archive's Linux Software Map entry is checked whole, and its LUMO.COM is run in
-# DOSBox on one file, its output compared byte for byte with the POSIX program's.
+# The DOS archive's Linux Software Map entry is checked as the build configured it, and its
+# LUMO.COM is run in DOSBox on one file, its output compared byte for byte with the POSIX
+# program's.
 # Usage: archive_test.sh dos SOURCE_DIR BUILD_DIR VERSION MAINTAINER POSIX_LUMO
 #        archive_test.sh win SOURCE_DIR BUILD_DIR VERSION
 set -eu
@@ -56,24 +57,23 @@ echo "$archive: $(printf '%s\n' "$listed" | grep -vc '/$') files as expected"
 [ "$kind" = win ] && exit 0
 
 maintainer=$5 posix_lumo=$6
-# The entry FreeDOS's package tools read, with the version and the date of its heading in
-# CHANGELOG.md: "## 1.0.0 (2026-12-22), ...".
+# The entry FreeDOS's package tools read is the one the build configured from
+# cmake/lumo.lsm.in: DOS text, the template's fields in its order, nothing left to fill in,
+# and the version, its date in CHANGELOG.md ("## 1.0.0 (2026-12-22), ...") and the maintainer.
+lsm=$build/LUMO.LSM
+same_file "APPINFO/LUMO.LSM is not the configured $lsm" "$lsm" "$work/unpacked/APPINFO/LUMO.LSM"
+tr -d '\r' <"$lsm" >"$work/lsm"
+dos_text "$work/lsm" "$work/lsm.dos"
+same_file "$lsm is not DOS text" "$work/lsm.dos" "$lsm"
+same "the fields of $lsm" "$(sed 's/:.*//' "$source/cmake/lumo.lsm.in")" "$(sed 's/:.*//' "$work/lsm")"
+same "what is left to fill in $lsm" "" "$(grep -E '@[A-Za-z_]+@' "$work/lsm" || true)"
+# The value of a field of the entry.
+field() {
+    sed -n "s/^$1: *//p" "$work/lsm"
+}
 date=$(sed -n "s/^## $version (\([0-9-]*\)), .*/\1/p" "$source/CHANGELOG.md")
-cat >"$work/lsm" <<EOF
-Begin3
-Title:          lumo
-Version:        $version
-Entered-date:   $date
-Description:    Full-screen viewer for one text file on an 80x25 ANSI console
-Keywords:       viewer, text, file, ansi, keyboard
-Author:         the lumo developers
-Maintained-by:  $maintainer
-Platforms:      DOS on a 386 or later, with an ANSI console driver
-Copying-policy: MIT
-End
-EOF
-dos_text "$work/lsm" "$work/LUMO.LSM"
-same_file "APPINFO/LUMO.LSM" "$work/LUMO.LSM" "$work/unpacked/APPINFO/LUMO.LSM"
+same "the version, date and maintainer in $lsm" "$version $date $maintainer" \
+    "$(field Version) $(field Entered-date) $(field Maintained-by)"
 
 if ! command -v dosbox >/dev/null; then
     echo "dosbox is not installed: the archive's LUMO.COM is not run (apt-get install dosbox)"
