@@ -399,7 +399,6 @@ enum class Loading { no_writer, stalls };
 TEST(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
 {
     FirstCase first = first_case();
-    const std::string split = "split long line\r\n";
     std::string half = first.file.substr(0, first.file.size() / 2);
     Placing leader, job;
     job.job = true;
@@ -418,7 +417,7 @@ TEST(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
         {"no writer: Ctrl-\\ ends lumo by SIGQUIT", Loading::no_writer, 128 + SIGQUIT, "", leader,
          "", "\x1C", ""},
         {"the writer stalls: the message due so far is out; Ctrl-C", Loading::stalls, 128 + SIGINT,
-         std::string(130, 'a'), leader, split, "\x03", split},
+         std::string(130, 'a'), leader, SPLIT, "\x03", SPLIT},
         {"the writer stalls: Ctrl-Z stops lumo, which goes on after fg", Loading::stalls, 0, half,
          job, "", "\x1A", first.page + "<03>"},
         {"the writer stalls: keys typed meanwhile are kept", Loading::stalls, 0, half, leader, "",
@@ -588,6 +587,23 @@ void spin_until(const Terminal& terminal, bool initial)
 // Where in lumo's run a signal of the race comes.
 enum class Moment { start_up, end };
 
+// How the race aims its signals, calibrated on this machine before it starts.
+// Runs ended as soon as lumo takes the terminal: enough for the spread of that moment.
+constexpr int TAKE_SAMPLES = 40;
+// Runs left alone, for when the page is drawn and how long the end takes: the slowest counts.
+constexpr int UNDISTURBED_RUNS = 3;
+// The signals at start-up aim between these percentiles of the moments measured...
+constexpr size_t TAKE_LOW_PERCENTILE = 20, TAKE_HIGH_PERCENTILE = 80;
+// ...widened by this many percent on each side, for the spread of the runs to come.
+constexpr long TAKE_MARGIN_PERCENT = 3;
+// One run in this many aims anywhere from the start to the first page instead, so that no
+// moment of the start-up goes untried.
+constexpr int ANYWHERE_EVERY = 5;
+// The signals at the end come up to this many percent later than the slowest end measured.
+constexpr long END_MARGIN_PERCENT = 20;
+// A part fails when its time runs out before this fraction of its runs, 1 in so many, is done.
+constexpr int FEWEST_RUNS_DIVISOR = 10;
+
 // One run of the race: sig sent delay microseconds after lumo's start, or after the Ctrl-C
 // that ends it, and lumo seen through to its end, by the signal or as it would have ended.
 // The settings must be given back at the end and during a stop, and be lumo's raw ones
@@ -650,11 +666,11 @@ TEST(Races, NoSignalAtStartUpOrAtTheEndLeavesTheTerminalRaw)
     std::mt19937 random(seed);
     SCOPED_TRACE("random seed " + std::to_string(seed));
 
-    // When lumo takes the terminal, from forty runs ended there; when it draws the page, how
-    // long its end takes to give the terminal back, and lumo's raw settings, from three runs
-    // undisturbed.
+    // When lumo takes the terminal, from TAKE_SAMPLES runs ended there; when it draws the
+    // page, how long its end takes to give the terminal back, and lumo's raw settings, from
+    // UNDISTURBED_RUNS runs.
     std::vector<long> takes;
-    for (int i = 0; i < 40; i++) {
+    for (int i = 0; i < TAKE_SAMPLES; i++) {
         Terminal terminal = start_on_terminal({file});
         auto started = Clock::now();
         spin_until(terminal, false);
@@ -666,7 +682,7 @@ TEST(Races, NoSignalAtStartUpOrAtTheEndLeavesTheTerminalRaw)
     std::sort(takes.begin(), takes.end());
     long page_at = 0, ending = 0;
     struct termios raw = {};
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < UNDISTURBED_RUNS; i++) {
         Terminal terminal = start_on_terminal({file});
         auto started = Clock::now();
         ASSERT_TRUE(read_until(terminal, first.page));
@@ -680,10 +696,13 @@ TEST(Races, NoSignalAtStartUpOrAtTheEndLeavesTheTerminalRaw)
         ASSERT_EQ(0, wait_for_end(terminal));
         close_terminal(terminal);
     }
-    long take_from = takes[takes.size() / 5] * 97 / 100,
-         take_to = takes[takes.size() * 4 / 5] * 103 / 100;
+    long take_from =
+             takes[takes.size() * TAKE_LOW_PERCENTILE / 100] * (100 - TAKE_MARGIN_PERCENT) / 100,
+         take_to =
+             takes[takes.size() * TAKE_HIGH_PERCENTILE / 100] * (100 + TAKE_MARGIN_PERCENT) / 100;
     std::uniform_int_distribution<long> near_take(take_from, take_to);
-    std::uniform_int_distribution<long> before_page(0, page_at), at_end(0, ending * 12 / 10);
+    std::uniform_int_distribution<long> before_page(0, page_at),
+        at_end(0, ending * (100 + END_MARGIN_PERCENT) / 100);
     std::cout << "the terminal taken mostly after " << take_from << " to " << take_to
               << " us, the page drawn by " << page_at << " us, given back by " << ending
               << " us after Ctrl-C\n";
@@ -707,9 +726,9 @@ TEST(Races, NoSignalAtStartUpOrAtTheEndLeavesTheTerminalRaw)
         int runs = 0, stops = 0;
         for (; runs < part.runs && micros_since(began) < part.time_limit_ms * 1000; runs++) {
             int sig = part.signals[static_cast<size_t>(runs) % part.signals.size()];
-            long delay = part.moment == Moment::end ? at_end(random)
-                         : runs % 5 == 4            ? before_page(random)
-                                                    : near_take(random);
+            long delay = part.moment == Moment::end                    ? at_end(random)
+                         : runs % ANYWHERE_EVERY == ANYWHERE_EVERY - 1 ? before_page(random)
+                                                                       : near_take(random);
             std::string name = std::string(strsignal(sig)) + " " + part.name + ", run " +
                                std::to_string(runs) + ", after " + std::to_string(delay) + " us";
             stops += race(file, first, sig, part.moment, delay, raw, name);
@@ -720,7 +739,8 @@ TEST(Races, NoSignalAtStartUpOrAtTheEndLeavesTheTerminalRaw)
                   << micros_since(began) / 1000 << " ms\n";
         if (HasFailure())
             break;
-        EXPECT_GE(runs, part.runs / 10) << part.name << ": too few runs in the time allowed";
+        EXPECT_GE(runs, part.runs / FEWEST_RUNS_DIVISOR)
+            << part.name << ": too few runs in the time allowed";
     }
     remove_folder(folder);
 }
