@@ -8,14 +8,11 @@
 
 #include "fuzz/input.h"
 #include "output/output.h"
+#include "tests/lib/pages.h"
 #include "tests/unit/fake_console.h"
 #include "text/text.h"
 
 namespace {
-
-constexpr char SPLIT[] = "split long line\r\n";
-constexpr char INCOMPLETE[] = "can't load complete file\r\n";
-constexpr char CANT_OPEN[] = "can't open file\r\n";
 
 // Stops the fuzzer with a message: libFuzzer keeps the input that did it.
 void fail(const char* what)

@@ -11,6 +11,7 @@
 #include "fuzz/input.h"
 #include "output/output.h"
 #include "screen/screen.h"
+#include "tests/lib/pages.h"
 #include "tests/unit/fake_console.h"
 #include "text/text.h"
 
@@ -135,8 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     int status = run(argc, file, keys, alloc_limit, missing, eight_bit);
     std::string first = fake::output;
     if (argc != 2) {
-        check(status == 1 && first == "usage: lumo filename\r\n",
-              "a wrong argument count without the usage line");
+        check(status == 1 && first == USAGE, "a wrong argument count without the usage line");
     } else if (alloc_limit < TSIZE_MIN) {
         check(status == 1 && first.empty(), "no buffer, yet not a silent exit with status 1");
     } else {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/lib/cases.h"
+#include "tests/lib/run.h"
 #include "tests/lib/screen_model.h"
 
 namespace {
@@ -20,19 +21,14 @@ namespace {
 const char* const scene_names[] = {"full80",  "full80v", "full80r", "over80",   "scroll", "right",
                                    "pastend", "tabs",    "c1pairs", "midtyped", "first"};
 
-void write(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // One case for wine, named as DOS names it.
 void write_case(const std::string& folder, const Case& c, std::ofstream& list)
 {
     std::string name = dos_name(c.name);
     std::string base = folder + "/" + name;
-    write(base + ".TXT", c.file);
-    write(base + ".KEY", c.keys);
-    write(base + ".EXP", c.output);
+    write_file(base + ".TXT", c.file);
+    write_file(base + ".KEY", c.keys);
+    write_file(base + ".EXP", c.output);
     std::ofstream args(base + ".ARG", std::ios::binary);
     for (const std::string& arg :
          case_arguments(c.args, {name + ".TXT", "no such file.txt", "FOLDER"}))
@@ -44,9 +40,9 @@ void write_case(const std::string& folder, const Case& c, std::ofstream& list)
 void write_scene(const std::string& folder, const Case& c, const char* locale, std::ofstream& list)
 {
     std::string name = folder + "/" + c.name;
-    write(name + ".txt", c.file);
-    write(name + ".keys", c.keys);
-    write(name + ".screen", model_picture(c.output));
+    write_file(name + ".txt", c.file);
+    write_file(name + ".keys", c.keys);
+    write_file(name + ".screen", model_picture(c.output));
     list << c.name << " " << locale << "\n";
 }
 

@@ -292,7 +292,7 @@ TEST(BadInputRandom, EndsAtTheFirstEndOfFileByte)
     // Between them, rows: each erased, then only bytes that are no control byte.
     for (size_t i = 0; i < page.size(); i++) {
         bool skipped = false;
-        for (const std::string& piece : {EL, NL, FAILED}) {
+        for (const std::string& piece : {EL, NL, SHOW_FAILED}) {
             if (!skipped && page.compare(i, piece.size(), piece) == 0) {
                 i += piece.size() - 1;
                 skipped = true;

@@ -3,10 +3,6 @@
 
 #include "tests/lib/bytes.h"
 
-const std::string USAGE = "usage: lumo filename\r\n", CANT_OPEN = "can't open file\r\n",
-                  SPLIT = "split long line\r\n", INCOMPLETE = "can't load complete file\r\n",
-                  FAILED = "show() failed\r\n";
-
 std::vector<std::string> numbered(int n, const std::string& prefix)
 {
     std::vector<std::string> lines;
@@ -38,7 +34,9 @@ std::string as_shown(const std::string& line)
     std::string seen = line;
     for (char& byte : seen) {
         unsigned char b = static_cast<unsigned char>(byte);
-        if ((b < 0x20 && b != '\t') || b == 0x7F)
+        if (b == '\t')
+            byte = ' ';
+        else if (b < 0x20 || b == 0x7F)
             byte = '?';
     }
     return seen;
@@ -47,12 +45,12 @@ std::string as_shown(const std::string& line)
 std::string drawn_page(const std::vector<std::string>& lines, int first, int scrx)
 {
     if (first > static_cast<int>(lines.size()))
-        return FAILED;
+        return SHOW_FAILED;
     std::string bytes = CUP(0, 0);
     for (int row = 0; row < 25; row++) {
         bytes += (row ? NL : "") + EL;
         if (first + row == static_cast<int>(lines.size()))
-            return bytes + FAILED;
+            return bytes + SHOW_FAILED;
         const std::string& line = lines[static_cast<size_t>(first) + static_cast<size_t>(row)];
         if (static_cast<int>(line.size()) > scrx)
             bytes += line.substr(static_cast<size_t>(scrx), 80);

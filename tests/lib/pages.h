@@ -1,4 +1,5 @@
 // lumo's expected output built from a text's lines: its messages and the pages it draws.
+// The messages are defined here, so that the fuzzers, which have no GoogleTest, share them.
 #ifndef LUMO_TESTS_LIB_PAGES_H
 #define LUMO_TESTS_LIB_PAGES_H
 
@@ -6,7 +7,11 @@
 #include <vector>
 
 // The messages, each with its newline as lumo writes it.
-extern const std::string USAGE, CANT_OPEN, SPLIT, INCOMPLETE, FAILED;
+// NOLINTBEGIN(cert-err58-cpp): a string that cannot be built ends the test program at its start
+inline const std::string USAGE = "usage: lumo filename\r\n", CANT_OPEN = "can't open file\r\n",
+                         SPLIT = "split long line\r\n", INCOMPLETE = "can't load complete file\r\n",
+                         SHOW_FAILED = "show() failed\r\n";
+// NOLINTEND(cert-err58-cpp)
 
 // n lines of the form "line 7" (or another prefix and the number).
 std::vector<std::string> numbered(int n, const std::string& prefix = "line ");
@@ -14,7 +19,8 @@ std::vector<std::string> numbered(int n, const std::string& prefix = "line ");
 std::string file_of(const std::vector<std::string>& lines);
 // The piece n times over.
 std::string repeat(size_t n, const std::string& piece);
-// A line as the page shows it: every control byte, and 0x7F, as "?".
+// A line of ASCII as the page shows it: a tab as a space, every other control byte and 0x7F
+// as "?".
 std::string as_shown(const std::string& line);
 
 // The redraw from line first and column scrx of lines as the page shows them: home, each row

@@ -40,7 +40,10 @@ std::string read_file(const std::string& path)
 
 void write_file(const std::string& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream file(path, std::ios::binary);
+    file << bytes;
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
 }
 
 std::string lumo_path()

@@ -11,7 +11,7 @@
 std::string temp_folder();
 // Removes a folder that temp_folder made, with all in it.
 void remove_folder(const std::string& folder);
-// Writes bytes to a file.
+// Writes bytes to a file; throws when it cannot.
 void write_file(const std::string& path, const std::string& bytes);
 // Reads a whole file.
 std::string read_file(const std::string& path);

@@ -67,18 +67,18 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
         {"more lines than rows: 25 rows only", file_of(numbered(40)), 0, 0, 0, 0,
          drawn_page(numbered(25)) + CUP(0, 0)},
         {"3 lines: row 3 erased and the failure written there", file_of(numbered(3)), 0, 0, 5, 7,
-         CUP(0, 0) + EL + "line 0" + NL + EL + "line 1" + NL + EL + "line 2" + NL + EL + FAILED +
-             CUP(5, 7)},
+         CUP(0, 0) + EL + "line 0" + NL + EL + "line 1" + NL + EL + "line 2" + NL + EL +
+             SHOW_FAILED + CUP(5, 7)},
         {"empty text: failure at the top-left", "", 0, 0, 0, 0,
-         CUP(0, 0) + EL + FAILED + CUP(0, 0)},
+         CUP(0, 0) + EL + SHOW_FAILED + CUP(0, 0)},
         {"scry 10 of 40 lines", file_of(numbered(40)), 10, 0, 24, 3,
          drawn_page(numbered(40), 10) + CUP(24, 3)},
         {"exactly scry + 24 lines: failure on the bottom row", file_of(numbered(30)), 6, 0, 24, 0,
          drawn_page(numbered(30), 6) + CUP(24, 0)},
         {"scry at the last line's end: nothing skipped past the text", file_of(numbered(3)), 3, 0,
-         24, 0, CUP(0, 0) + EL + FAILED + CUP(24, 0)},
+         24, 0, CUP(0, 0) + EL + SHOW_FAILED + CUP(24, 0)},
         {"scry beyond the text: only the failure and the cursor", file_of(numbered(3)), 4, 0, 24, 0,
-         FAILED + CUP(24, 0)},
+         SHOW_FAILED + CUP(24, 0)},
         {"scrx 48 shows text columns 48 to 127", wide + "\n" + file_of(numbered(24)), 0, 48, 0, 79,
          drawn_page([&] {
              std::vector<std::string> rows(25);  // the short lines show nothing at column 48

@@ -9,6 +9,7 @@
 #include "output/output.h"
 #include "screen/screen.h"
 #include "tests/lib/bytes.h"
+#include "tests/lib/pages.h"
 #include "tests/unit/fake_console.h"
 #include "text/text.h"
 
@@ -41,7 +42,7 @@ std::string joined(const std::vector<std::string>& lines)
 // each erased and then its columns scrx to scrx + 79, or the failure where the lines end.
 std::string drawn_from_scratch(const std::vector<std::string>& lines)
 {
-    std::string failed = "show() failed" + NL + CUP(cury, curx);
+    std::string failed = SHOW_FAILED + CUP(cury, curx);
     size_t first = static_cast<size_t>(scry);
     if (first > lines.size())
         return failed;  // nothing of the page is drawn

@@ -2,19 +2,10 @@
 // shows the first differing byte in context, for the tests that run lumo outside CTest's
 // own programs (wine).
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/lib/bytes.h"
-
-// A whole file's bytes.
-static std::string contents(const char* path)
-{
-    std::ostringstream bytes;
-    bytes << std::ifstream(path, std::ios::binary).rdbuf();
-    return bytes.str();
-}
+#include "tests/lib/run.h"
 
 int main(int argc, char** argv)
 {
@@ -23,7 +14,7 @@ int main(int argc, char** argv)
         return 2;
     }
     ::testing::AssertionResult same =
-        bytes_equal(argv[1], argv[2], contents(argv[1]), contents(argv[2]));
+        bytes_equal(argv[1], argv[2], read_file(argv[1]), read_file(argv[2]));
     if (same)
         return 0;
     std::printf("%s\n", same.message());
