@@ -13,6 +13,7 @@ kind=$1 source=$2 build=$3 version=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumo-archive-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+# shellcheck source=tests/package/compare.sh
 . "$(dirname "$0")/compare.sh"
 
 # A text file as DOS text: every line ended by CR LF.
@@ -45,7 +46,8 @@ if [ ! -f "$built" ]; then
     exit 77
 fi
 [ -f "$archive" ] || { echo "FAILED: no archive $archive"; exit 1; }
-same "the files of $archive" "$expected" "$(cmake -E tar tf "$archive" | sort)"
+listed=$(cmake -E tar tf "$archive" | sort)
+same "the files of $archive" "$expected" "$listed"
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$archive")
 same_file "$program is not the program just built" "$built" "$work/unpacked/$program"

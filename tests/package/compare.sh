@@ -1,5 +1,7 @@
+# shellcheck shell=sh
 # Comparisons for the package tests, sourced by them: each failure says what differs and ends
 # the test. They keep their files in $work, the test's own folder.
+: "${work:?compare.sh is sourced by a test that has set its folder, work}"
 
 # Compares two texts whole; on a difference shows both, line by line.
 same() {

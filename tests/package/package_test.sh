@@ -18,6 +18,7 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumo-package-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+# shellcheck source=tests/package/compare.sh
 . "$(dirname "$0")/compare.sh"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
@@ -87,10 +88,12 @@ same "copyright file's licence" "$(sed -n '/^Copyright (c) /,$p' "$source/LICENS
 printf 'one\r\ntwo\n' >"$work/file.txt"
 printf '\030\003' | "$work/root/usr/bin/lumo" "$work/file.txt" >"$work/out.bin"
 esc=$(printf '\033')
-printf '%s' "${esc}[01;01H${esc}[J${esc}[01;01H${esc}[Kone" >"$work/expected.bin"
-printf '\r\n%s' "${esc}[Ktwo" >>"$work/expected.bin"
-printf '\r\n%s' "${esc}[Kshow() failed" >>"$work/expected.bin"
-printf '\r\n%s' "${esc}[01;01H${esc}[B<03>" >>"$work/expected.bin"
+{
+    printf '%s' "${esc}[01;01H${esc}[J${esc}[01;01H${esc}[Kone"
+    printf '\r\n%s' "${esc}[Ktwo"
+    printf '\r\n%s' "${esc}[Kshow() failed"
+    printf '\r\n%s' "${esc}[01;01H${esc}[B<03>"
+} >"$work/expected.bin"
 if ! cmp "$work/expected.bin" "$work/out.bin"; then
     echo "expected:"; od -c "$work/expected.bin"
     echo "actual:"; od -c "$work/out.bin"
