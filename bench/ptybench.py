@@ -377,6 +377,9 @@ def main():
     parser.add_argument("--size", type=int, default=60 * 1024, help="bytes of the file")
     parser.add_argument("--strace-rounds", type=int, default=3,
                         help="rounds under strace for the system call counts; 0 for none")
+    parser.add_argument("--targets", action="store_true",
+                        help="judge each lumo build against its targets (bench/run does, for "
+                             "bench/RESULTS.md; a short run is too rough to judge)")
     args = parser.parse_args()
     if not 0 < args.top <= args.deep_from < args.scrolls:
         parser.error("need 0 < --top <= --deep-from < --scrolls")
@@ -416,8 +419,9 @@ def main():
     print("lumo's medians as ratios to the others' (lower is better):")
     print()
     print_ratios(viewers, results)
-    print()
-    print_targets(viewers, results)
+    if args.targets:
+        print()
+        print_targets(viewers, results)
 
 
 if __name__ == "__main__":
