@@ -97,7 +97,8 @@ set(CPACK_PACKAGE_CONTACT "${LUMO_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
 if(LUMO_PLATFORM STREQUAL "dos")
-  # A FreeDOS package: its Linux Software Map entry, the program, its documents in 8.3 names.
+  # A FreeDOS package: its Linux Software Map entry, the program, its documents in 8.3 names,
+  # at the zip's root as FreeDOS lays packages out. lumo.com has no symbols to strip.
   configure_file(${PROJECT_SOURCE_DIR}/cmake/lumo.lsm.in LUMO.LSM @ONLY NEWLINE_STYLE CRLF)
   lumo_dos_text(${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/README.TXT)
   lumo_dos_text(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.TXT)
@@ -109,7 +110,8 @@ if(LUMO_PLATFORM STREQUAL "dos")
   set(CPACK_PACKAGE_FILE_NAME lumo-${PROJECT_VERSION}-dos)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 elseif(LUMO_PLATFORM STREQUAL "win")
-  # lumo.exe as it was built, beside its documents as Windows text.
+  # lumo.exe stripped of its debug information, beside its documents as Windows text, all in
+  # one folder named after the release, as Windows users expect a zip to unpack.
   lumo_dos_text(${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/README.txt)
   lumo_dos_text(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt)
   add_custom_target(windows_documents ALL DEPENDS ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt)
@@ -117,7 +119,8 @@ elseif(LUMO_PLATFORM STREQUAL "win")
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME lumo-${PROJECT_VERSION}-win64)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES ON)
 else()
   # The program, its man page compressed as Debian wants it, README, CHANGELOG and LICENSE;
   # the .deb has the licence as its copyright file and Debian's changelog instead of LICENSE.

@@ -1,6 +1,7 @@
 #!/bin/sh
 # A release archive as a user gets it, from the package target of its cross build: every
-# file it holds, the program in it the one just built, the documents as DOS text (CR LF).
+# file it holds (the DOS zip's at its root, the Windows zip's in one folder), the program in
+# it the one just built (lumo.exe stripped), the documents as DOS text (CR LF).
 # The DOS archive's Linux Software Map entry is checked as the build configured it, and its
 # LUMO.COM is run in DOSBox on one file, its output compared byte for byte with the POSIX
 # program's.
@@ -33,11 +34,12 @@ DOC/LUMO/LICENSE.TXT
 DOC/LUMO/README.TXT"
      program=BIN/LUMO.COM built=$build/lumo.com
      readme=DOC/LUMO/README.TXT licence=DOC/LUMO/LICENSE.TXT ;;
-win) archive=$build/lumo-$version-win64.zip
-     expected="LICENSE.txt
-README.txt
-lumo.exe"
-     program=lumo.exe built=$build/lumo.exe readme=README.txt licence=LICENSE.txt ;;
+win) archive=$build/lumo-$version-win64.zip folder=lumo-$version-win64
+     expected="$folder/LICENSE.txt
+$folder/README.txt
+$folder/lumo.exe"
+     program=$folder/lumo.exe built=$build/lumo.exe
+     readme=$folder/README.txt licence=$folder/LICENSE.txt ;;
 *) echo "usage: archive_test.sh dos|win SOURCE_DIR BUILD_DIR VERSION ..." >&2; exit 2 ;;
 esac
 
@@ -50,7 +52,23 @@ listed=$(cmake -E tar tf "$archive" | sort)
 same "the files of $archive" "$expected" "$listed"
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$archive")
-same_file "$program is not the program just built" "$built" "$work/unpacked/$program"
+if [ "$kind" = win ]; then
+    # The released lumo.exe is the one built, stripped of its debug information: the same
+    # bytes as the built one stripped here, but for the time stamp and the checksum that strip
+    # writes into the header as it runs.
+    strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")
+    "$strip" -o "$work/built.exe" "$built"
+    cp "$work/unpacked/$program" "$work/released.exe"
+    for exe in "$work/built.exe" "$work/released.exe"; do
+        pe=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')  # where the PE header starts
+        for field in $((pe + 8)) $((pe + 88)); do      # its time stamp, its checksum
+            printf '\0\0\0\0' | dd of="$exe" bs=1 seek="$field" conv=notrunc 2>/dev/null
+        done
+    done
+    same_file "$program is not the program just built, stripped" "$work/built.exe" "$work/released.exe"
+else
+    same_file "$program is not the program just built" "$built" "$work/unpacked/$program"
+fi
 dos_text "$source/README.md" "$work/README"
 same_file "$readme is not README.md as DOS text" "$work/README" "$work/unpacked/$readme"
 dos_text "$source/LICENSE" "$work/LICENSE"
