@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     fuzz::Input input = {data, size};
     auto rows = static_cast<short>(25 + fuzz::take_byte(input) % 26);
     auto columns = static_cast<short>(80 + fuzz::take_byte(input) % 53);
-    unsigned piece_seed = fuzz::take_byte(input);
+    size_t piece_seed = fuzz::take_byte(input);
     std::string bytes = stream(input, rows, columns);
 
     std::vector<char> cells(static_cast<size_t>(rows * columns));

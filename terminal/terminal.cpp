@@ -36,7 +36,7 @@ static void changed(short r)
 // The first cell of a row.
 static char* row_cells(short r)
 {
-    return cells + r * columns;
+    return cells + static_cast<long>(r) * columns;
 }
 
 // Blanks the cells of row r from column from to its end.
@@ -110,7 +110,7 @@ static short within(int value, short most)
 // Acts on a complete control sequence, its final byte given.
 static void end_sequence(char final)
 {
-    short count = number[0] ? number[0] : 1;
+    short count = number[0] ? number[0] : static_cast<short>(1);
     bool one_number = numbers == 1 && !unknown;
     if (final == 'H' && !unknown) {
         row = within((number[0] ? number[0] : 1) - 1, static_cast<short>(rows - 1));

@@ -24,7 +24,10 @@ struct Screen {
         terminal_start(cells.data(), rows, columns);
     }
 
-    // Feeds the bytes in pieces whose lengths the generator picks (1 to most), or whole.
+    // Feeds the bytes in pieces whose lengths the generator picks (1 to most), or whole. lumo's
+    // terminal is one for the whole program, but the bytes are written to the screen that
+    // started it, so this is no static function.
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static)
     void write(const std::string& bytes, std::mt19937* pieces = nullptr, unsigned most = 7)
     {
         for (size_t at = 0; at < bytes.size();) {
@@ -56,7 +59,7 @@ std::string from_first_sequence(const std::string& output)
 
 TEST(Terminal, ShowsEveryCaseAsTheModelDoesWholeAndInPieces)
 {
-    std::mt19937 pieces(25);
+    std::mt19937 pieces(25);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same pieces each run
     std::vector<Case> all = cases();
     all.push_back(eight_bit_case());
     for (const Case& c : all) {
@@ -80,7 +83,7 @@ TEST(Terminal, EdgesAsTheModel)
         const char* what;
         std::string bytes;
         short rows, columns;
-    } const cases[] = {
+    } const edges[] = {
         {"a byte after the wrap pending on the bottom row scrolls", fill_bottom + "x", 25, 80},
         {"a control byte after it clears the wrap: no scroll", fill_bottom + "\r" + "x", 25, 80},
         {"a sequence after it clears the wrap too", fill_bottom + CUB + "xy", 25, 80},
@@ -101,7 +104,7 @@ TEST(Terminal, EdgesAsTheModel)
         {"100x30: erase clears the whole screen", std::string(3000, 'w') + CUP(0, 0) + ED + "t", 30,
          100},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : edges) {
         Screen screen(c.rows, c.columns);
         screen.write(c.bytes);
         EXPECT_BYTES(model_picture(c.bytes, c.rows, c.columns), screen.picture()) << c.what;
