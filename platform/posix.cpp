@@ -5,18 +5,19 @@
 // ends a process, and every stop. Each change of the terminal's mode and of the flags that
 // record it is made with the handled signals blocked, so a handler always finds the
 // terminal as the flags say.
-#include <cerrno>
-#include <clocale>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
+//
+// Only the C library's own headers are included, not the C++ wrappers: the file builds
+// against any C library, musl's for the static release build among them.
+#include <errno.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/locale_name.h"
 #include "platform/platform.h"
 
 // What lumo wants of the terminal.
@@ -152,11 +153,10 @@ static void on_stop(int sig)
 
 // True when the user's locale names a character set other than UTF-8: a terminal set up for
 // it takes the bytes 0x80..0x9F as control functions. The one place lumo reads its
-// environment (LC_ALL, LC_CTYPE, LANG).
-static bool locale_is_eight_bit()
+// environment; the name alone decides, see locale_name.h.
+static bool user_locale_is_eight_bit()
 {
-    (void)std::setlocale(LC_CTYPE, "");  // one not installed leaves the C locale: ASCII
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0;
+    return locale_is_eight_bit(getenv("LC_ALL"), getenv("LC_CTYPE"), getenv("LANG"));
 }
 
 // As the locale says: the terminal is taken to be set up for it.
@@ -248,7 +248,7 @@ static void take_terminal()
 // The locale's character set, the signals, then the terminal where keys come from one.
 void console_start()
 {
-    eight_bit = locale_is_eight_bit();
+    eight_bit = user_locale_is_eight_bit();
     output_is_terminal = isatty(STDOUT_FILENO);
     take_signals();
     take_terminal();
@@ -345,7 +345,7 @@ void file_close(int file)
 
 char* memory_alloc(unsigned size)
 {
-    return static_cast<char*>(std::malloc(size));
+    return static_cast<char*>(malloc(size));
 }
 
 void process_exit(int status)

@@ -33,24 +33,50 @@ TEST_P(EndToEnd, WritesExactlyTheExpectedBytes)
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(cases()),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// In a locale of 8-bit characters (LC_ALL=C) a terminal takes 0x80..0x9F as controls: they
-// are shown as "?". Every other test runs in a UTF-8 locale, where they stay.
-TEST(EndToEndLocale, ShowsBytes80To9FAsQuestionMarksInAnEightBitLocale)
+// A locale as the environment names it: LC_ALL, LC_CTYPE and LANG, each nullptr for unset.
+struct LocaleRow {
+    const char* what;
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    bool eight_bit;  // a terminal of 8-bit characters, which takes 0x80..0x9F as controls
+};
+
+// The character set comes from the name of the first of LC_ALL, LC_CTYPE and LANG that is
+// set and not empty, whether or not that locale is installed: 8-bit unless its codeset is
+// UTF-8. In an 8-bit locale the bytes 0x80..0x9F are shown as "?"; in a UTF-8 one they stay.
+TEST(EndToEndLocale, ShowsBytes80To9FAsTheLocaleNamedFirstSays)
 {
-    Case c = eight_bit_case();
+    const LocaleRow rows[] = {
+        {"LC_ALL=C", "C", nullptr, nullptr, true},
+        {"LC_ALL=C.UTF-8, as every other test", "C.UTF-8", nullptr, nullptr, false},
+        {"none set: the C locale", nullptr, nullptr, nullptr, true},
+        {"all three empty", "", "", "", true},
+        {"a UTF-8 locale that is not installed", "en_US.UTF-8", nullptr, nullptr, false},
+        {"LC_ALL=C before LANG=en_US.UTF-8", "C", nullptr, "en_US.UTF-8", true},
+        {"LC_CTYPE empty, LANG=C.UTF-8", nullptr, "", "C.UTF-8", false},
+        {"LC_CTYPE before LANG", nullptr, "POSIX", "C.UTF-8", true},
+        {"LC_ALL before LC_CTYPE", "C.UTF-8", "C", nullptr, false},
+        {"LANG=C.utf8", nullptr, nullptr, "C.utf8", false},
+        {"LC_CTYPE=de_DE.utf-8@euro", nullptr, "de_DE.utf-8@euro", nullptr, false},
+        {"LANG=POSIX", nullptr, nullptr, "POSIX", true},
+        {"LANG=en_US, no codeset", nullptr, nullptr, "en_US", true},
+        {"LC_ALL=ja_JP.eucJP", "ja_JP.eucJP", nullptr, nullptr, true},
+    };
+    Case eight_bit = eight_bit_case(), utf8 = eight_bit_case_in_utf8();
     std::string folder = temp_folder();
-    std::string path = folder + "/" + c.name + ".txt";
-    write_file(path, c.file);
-    setenv("LC_ALL", "C", 1);
-    Outcome eight_bit = run_lumo({path}, c.keys);
-    setenv("LC_ALL", "C.UTF-8", 1);  // the locale every other test runs in
-    Outcome utf8 = run_lumo({path}, c.keys);
-    EXPECT_BYTES(c.output, eight_bit.output);
-    EXPECT_EQ(c.status, eight_bit.status);
-    EXPECT_NE(std::string::npos, utf8.output.find("csi \x9B"
-                                                  "2J osc \x9D"
-                                                  "0;owned\x9C end"))
-        << "in a UTF-8 locale the lone bytes 0x80..0x9F stay";
+    std::string path = folder + "/c1.txt";
+    write_file(path, eight_bit.file);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Launch launch;
+        launch.args = {path};
+        launch.environment = {
+            {"LC_ALL", row.lc_all}, {"LC_CTYPE", row.lc_ctype}, {"LANG", row.lang}};
+        Outcome run = run_lumo(launch);
+        EXPECT_BYTES(row.eight_bit ? eight_bit.output : utf8.output, run.output);
+        EXPECT_EQ(0, run.status);
+    }
     remove_folder(folder);
 }
 

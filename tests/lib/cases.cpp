@@ -224,9 +224,9 @@ Case typed_mid_screen()
     return {"midtyped", Args::file, file_of(lines), keys, out, 0, false};
 }
 
-}  // namespace
-
-Case eight_bit_case()
+// The file of lone bytes 0x80..0x9F and a pair of 0xC2 and one of them, with the page's
+// first three lines as a terminal of 8-bit characters or a UTF-8 one is given them.
+Case c1_bytes_case(const char* name, const std::vector<std::string>& shown)
 {
     std::string file = "csi \x9B"
                        "2J osc \x9D"
@@ -236,11 +236,28 @@ Case eight_bit_case()
                        "pair \xC2\x9B"
                        "2J\n" +
                        file_of(numbered(20));
-    std::vector<std::string> lines = {"csi ?2J osc ?0;owned? end",
-                                      "tab stop? guarded ?text? ask ?6n", "pair ??2J"};
+    std::vector<std::string> lines = shown;
     for (const auto& line : numbered(20))
         lines.push_back(line);
-    return {"eightbit", Args::file, file, "", first_page(lines), 0, false};
+    return {name, Args::file, file, "", first_page(lines), 0, false};
+}
+
+}  // namespace
+
+Case eight_bit_case()
+{
+    return c1_bytes_case(
+        "eightbit", {"csi ?2J osc ?0;owned? end", "tab stop? guarded ?text? ask ?6n", "pair ??2J"});
+}
+
+Case eight_bit_case_in_utf8()
+{
+    return c1_bytes_case("utf8", {"csi \x9B"
+                                  "2J osc \x9D"
+                                  "0;owned\x9C end",
+                                  "tab stop\x88 guarded \x96text\x97 ask \x9B"
+                                  "6n",
+                                  "pair ??2J"});
 }
 
 std::vector<Case> large_cases(unsigned buffer_size)

@@ -35,6 +35,8 @@ const std::vector<Case>& cases();
 // A file for an 8-bit terminal (lumo run with LC_ALL=C), where every byte 0x80..0x9F of
 // the text is shown as "?"; not in cases(), whose outputs are those of a UTF-8 locale.
 Case eight_bit_case();
+// The same file in a UTF-8 locale, where the lone bytes 0x80..0x9F stay as they are.
+Case eight_bit_case_in_utf8();
 // The cases marked large, with the output for a text buffer of buffer_size bytes.
 std::vector<Case> large_cases(unsigned buffer_size);
 

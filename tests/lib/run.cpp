@@ -54,14 +54,33 @@ std::string lumo_path()
     return path;
 }
 
-void exec_lumo(const std::string& program, const std::vector<std::string>& args)
+void exec_lumo(const std::string& program, const std::vector<std::string>& args, char* const* envp)
 {
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
     for (const auto& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execve(program.c_str(), argv.data(), envp);
     _exit(127);
+}
+
+// The test's environment with the changes, as "NAME=value" entries: made before the fork,
+// since the child may not allocate.
+static std::vector<std::string> changed_environment(const std::vector<Variable>& changes)
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; entry++) {
+        std::string text = *entry;
+        bool changed = false;
+        for (const auto& change : changes)
+            changed = changed || text.compare(0, text.find('='), change.name) == 0;
+        if (!changed)
+            entries.push_back(text);
+    }
+    for (const auto& change : changes)
+        if (change.value)
+            entries.push_back(std::string(change.name) + "=" + change.value);
+    return entries;
 }
 
 int status_of(int wstatus)
@@ -107,7 +126,7 @@ static void wait_for_size(const std::string& path, size_t n)
 
 // The child's side: standard input and output as the launch says, then lumo.
 [[noreturn]] static void become_lumo(const Launch& launch, int keys_in, int out,
-                                     const std::string& program)
+                                     const std::string& program, char* const* envp)
 {
     dup2(keys_in, 0);
     if (launch.output == Output::closed)
@@ -121,7 +140,7 @@ static void wait_for_size(const std::string& path, size_t n)
     if (launch.as_nobody &&
         (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
         _exit(126);
-    exec_lumo(program, launch.args);
+    exec_lumo(program, launch.args, envp);
 }
 
 // Reads from fd until n bytes have come or it ends.
@@ -163,9 +182,15 @@ Outcome run_lumo(const Launch& launch)
                   : out_pipe[1];
     if (launch.output == Output::reader_gone)
         close(out_pipe[0]);
+    std::vector<std::string> environment = changed_environment(launch.environment);
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t child = fork();
     if (child == 0)
-        become_lumo(launch, keys_pipe[0], out, program);
+        become_lumo(launch, keys_pipe[0], out, program, envp.data());
     close(out);
     Outcome result;
     if (launch.output == Output::reader_leaves) {

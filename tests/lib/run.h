@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 // A fresh folder for one test's files.
@@ -17,8 +18,10 @@ void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 // The program under test, from the LUMO environment variable.
 std::string lumo_path();
-// In a child process: becomes the program with the arguments (status 127 when it cannot).
-[[noreturn]] void exec_lumo(const std::string& program, const std::vector<std::string>& args);
+// In a child process: becomes the program with the arguments (status 127 when it cannot), in
+// the environment envp, the test's own by default.
+[[noreturn]] void exec_lumo(const std::string& program, const std::vector<std::string>& args,
+                            char* const* envp = environ);
 
 // How long a test waits for lumo to end before it counts as hanging.
 constexpr int PATIENCE_MS = 20000;
@@ -32,6 +35,13 @@ int wait_child(pid_t child, int patience_ms = PATIENCE_MS,
 // Where lumo's standard output goes.
 enum class Output { file, closed, reader_gone, reader_leaves };
 
+// A variable of lumo's environment as a launch changes it: set to value, or unset when value
+// is nullptr.
+struct Variable {
+    const char* name;
+    const char* value;
+};
+
 // How lumo is started. Keys come through a pipe in one write; the tail follows them in the
 // same write and must be left unread after a Ctrl-C.
 struct Launch {
@@ -43,6 +53,7 @@ struct Launch {
     std::string folder{};    // lumo's working folder; empty for the test's own
     bool as_nobody = false;  // drop root's rights, so that file modes count
     size_t ready_bytes = 0;  // output that shows lumo waiting for keys; reads counted then
+    std::vector<Variable> environment{};  // changes to the test's environment, for lumo only
 };
 
 // What lumo did.

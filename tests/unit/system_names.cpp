@@ -25,6 +25,7 @@
 
 #include "control/control.h"
 #include "output/output.h"
+#include "platform/locale_name.h"
 #include "platform/platform.h"
 #include "platform/win_keys.h"
 #include "screen/screen.h"
