@@ -1,5 +1,6 @@
 # Installing and packaging, for each platform:
 #   POSIX:   cpack --config build/CPackConfig.cmake -G DEB (or -G TGZ)
+#   musl:    cmake --build build-musl --target package  -> lumo-VERSION-linux-x86_64.tar.gz
 #   DOS:     cmake --build build-dos --target package   -> lumo-VERSION-dos.zip, FreeDOS layout
 #   Windows: cmake --build build-win --target package   -> lumo-VERSION-win64.zip
 include(GNUInstallDirs)
@@ -158,7 +159,13 @@ else()
     "a window onto the text. Four control keys move the cursor and scroll the\n"
     "view at the screen's edges; every other key is written at the cursor, so\n"
     "lumo also shows which codes the keyboard sends. The file is never written.")
-  set(CPACK_GENERATOR DEB TGZ)
+  if(LUMO_RELEASE_TARBALL)
+    # The static release build (cmake/musl.cmake): the tarball alone, named for its system.
+    set(CPACK_GENERATOR TGZ)
+    set(CPACK_PACKAGE_FILE_NAME lumo-${PROJECT_VERSION}-${LUMO_RELEASE_TARBALL})
+  else()
+    set(CPACK_GENERATOR DEB TGZ)
+  endif()
   set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION text)

@@ -4,9 +4,12 @@
 # it the one just built (lumo.exe stripped), the documents as DOS text (CR LF).
 # The DOS archive's Linux Software Map entry is checked as the build configured it, and its
 # LUMO.COM is run in DOSBox on one file, its output compared byte for byte with the POSIX
-# program's.
+# program's. The static Linux tarball holds what `cmake --install` installs, in one folder,
+# the documents as they are and lumo stripped; its lumo must need no loader and no shared
+# library, and is run on the same file.
 # Usage: archive_test.sh dos SOURCE_DIR BUILD_DIR VERSION MAINTAINER POSIX_LUMO
 #        archive_test.sh win SOURCE_DIR BUILD_DIR VERSION
+#        archive_test.sh linux SOURCE_DIR BUILD_DIR VERSION POSIX_LUMO
 set -eu
 export LC_ALL=C
 kind=$1 source=$2 build=$3 version=$4
@@ -20,6 +23,14 @@ trap 'rm -rf "$work"' EXIT
 # A text file as DOS text: every line ended by CR LF.
 dos_text() {
     sed 's/$/\r/' "$1" >"$2"
+}
+
+# A file of 30 numbered lines in DOS text, and keys that scroll twice past the bottom row,
+# write a key and end with Ctrl-C: what each archive's program is run on.
+one_run_files() {
+    for i in $(seq 1 30); do printf 'line %d\r\n' "$i"; done >"$1/NUM.TXT"
+    for i in $(seq 1 26); do printf '\030'; done >"$1/KEYS"
+    printf 'x\003' >>"$1/KEYS"
 }
 
 case $kind in
@@ -40,7 +51,21 @@ $folder/README.txt
 $folder/lumo.exe"
      program=$folder/lumo.exe built=$build/lumo.exe
      readme=$folder/README.txt licence=$folder/LICENSE.txt ;;
-*) echo "usage: archive_test.sh dos|win SOURCE_DIR BUILD_DIR VERSION ..." >&2; exit 2 ;;
+linux) folder=lumo-$version-linux-x86_64
+     archive=$build/$folder.tar.gz
+     expected="$folder/bin/
+$folder/bin/lumo
+$folder/share/
+$folder/share/doc/
+$folder/share/doc/lumo/
+$folder/share/doc/lumo/CHANGELOG.md
+$folder/share/doc/lumo/LICENSE
+$folder/share/doc/lumo/README.md
+$folder/share/man/
+$folder/share/man/man1/
+$folder/share/man/man1/lumo.1.gz"
+     program=$folder/bin/lumo built=$build/lumo ;;
+*) echo "usage: archive_test.sh dos|win|linux SOURCE_DIR BUILD_DIR VERSION ..." >&2; exit 2 ;;
 esac
 
 if [ ! -f "$built" ]; then
@@ -66,15 +91,45 @@ if [ "$kind" = win ]; then
         done
     done
     same_file "$program is not the program just built, stripped" "$work/built.exe" "$work/released.exe"
+elif [ "$kind" = linux ]; then
+    # The tarball's lumo is the one built, stripped of its symbols.
+    strip -o "$work/stripped" "$built"
+    same_file "$program is not the program just built, stripped" "$work/stripped" "$work/unpacked/$program"
 else
     same_file "$program is not the program just built" "$built" "$work/unpacked/$program"
 fi
-dos_text "$source/README.md" "$work/README"
-same_file "$readme is not README.md as DOS text" "$work/README" "$work/unpacked/$readme"
-dos_text "$source/LICENSE" "$work/LICENSE"
-same_file "$licence is not LICENSE as DOS text" "$work/LICENSE" "$work/unpacked/$licence"
+if [ "$kind" = linux ]; then
+    for document in README.md LICENSE CHANGELOG.md; do
+        same_file "$document" "$source/$document" "$work/unpacked/$folder/share/doc/lumo/$document"
+    done
+    gzip -dc "$work/unpacked/$folder/share/man/man1/lumo.1.gz" >"$work/lumo.1"
+    same_file "the man page is not the one built" "$build/lumo.1" "$work/lumo.1"
+else
+    dos_text "$source/README.md" "$work/README"
+    same_file "$readme is not README.md as DOS text" "$work/README" "$work/unpacked/$readme"
+    dos_text "$source/LICENSE" "$work/LICENSE"
+    same_file "$licence is not LICENSE as DOS text" "$work/LICENSE" "$work/unpacked/$licence"
+fi
 echo "$archive: $(printf '%s\n' "$listed" | grep -vc '/$') files as expected"
 [ "$kind" = win ] && exit 0
+
+if [ "$kind" = linux ]; then
+    posix_lumo=$5 run=$work/run
+    # Static through and through: no program header naming a loader, no dynamic section.
+    headers=$(readelf -lW "$work/unpacked/$program")
+    case $headers in
+    *INTERP*) echo "FAILED: $program names a loader:"; printf '%s\n' "$headers"; exit 1 ;;
+    esac
+    same "the dynamic section of $program" "There is no dynamic section in this file." \
+        "$(readelf -dW "$work/unpacked/$program" | sed '/^$/d')"
+    mkdir "$run"
+    one_run_files "$run"
+    "$work/unpacked/$program" "$run/NUM.TXT" <"$run/KEYS" >"$run/OUT" || true
+    "$posix_lumo" "$run/NUM.TXT" <"$run/KEYS" >"$work/expected.out" || true
+    same_file "the output of $program from the archive" "$work/expected.out" "$run/OUT"
+    echo "$program from the archive is static and ran: $(wc -c <"$run/OUT") bytes, as the POSIX lumo's"
+    exit 0
+fi
 
 maintainer=$5 posix_lumo=$6
 # The entry FreeDOS's package tools read is the one the build configured from
@@ -102,9 +157,7 @@ fi
 # The unpacked archive as drive C: a file of 30 lines in DOS text, two scrolls past the
 # bottom row, a written key and Ctrl-C.
 run=$work/unpacked
-for i in $(seq 1 30); do printf 'line %d\r\n' "$i"; done >"$run/NUM.TXT"
-for i in $(seq 1 26); do printf '\030'; done >"$run/KEYS"
-printf 'x\003' >>"$run/KEYS"
+one_run_files "$run"
 printf '@ECHO OFF\r\nBIN\\LUMO.COM NUM.TXT < KEYS > OUT\r\n' >"$run/RUN.BAT"
 printf '%s\n' "[sdl]" "output=surface" "[dosbox]" "memsize=16" "[cpu]" "cycles=max" \
     "[mixer]" "nosound=true" "[speaker]" "pcspeaker=false" \

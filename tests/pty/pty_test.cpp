@@ -230,14 +230,26 @@ FirstCase first_case()
     return {first.file, page, page.substr(CUP(0, 0).size() + ED.size())};
 }
 
-// Every signal whose default action ends a process and that a process can catch, but
-// SIGPIPE, which lumo ignores so that a write to a reader gone is dropped.
+// The lowest real-time signal that lumo's C library lets it catch: the tests' own C library's
+// SIGRTMIN, unless the build says lumo's differs (musl keeps 32 to 34 for itself, glibc 32
+// and 33).
+int lumo_sigrtmin()
+{
+#ifdef LUMO_SIGRTMIN
+    return LUMO_SIGRTMIN;
+#else
+    return SIGRTMIN;
+#endif
+}
+
+// Every signal whose default action ends a process and that lumo can catch, but SIGPIPE,
+// which lumo ignores so that a write to a reader gone is dropped.
 std::vector<int> ending_signals()
 {
     std::vector<int> ending = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
                                SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
                                SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+    for (int sig = lumo_sigrtmin(); sig <= SIGRTMAX; sig++)
         ending.push_back(sig);
     return ending;
 }
