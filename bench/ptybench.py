@@ -6,7 +6,9 @@ the others, of: the time from the start until the first page is on the screen (t
 a few starts per round); the round trip of a one-line scroll; the CPU time (user and system)
 per scroll key over the first keys of a run and over its last keys, deep in the text; the
 peak memory (VmHWM); and the read, write and other system calls per scroll key (strace,
-counted over the scrolling phase only).
+counted over the scrolling phase only). Every viewer is measured under each LANG given
+(by default LANG=C.UTF-8, as users have it, and no LANG at all), the figures of each LANG
+apart. Each lumo build's program file is given in bytes, as built and stripped.
 
     bench/ptybench.py --viewer lumo=lumo:build/lumo --viewer floor=floor:build/bench/floor --pagers
 
@@ -32,6 +34,7 @@ import select
 import shutil
 import statistics
 import struct
+import subprocess
 import tempfile
 import termios
 import time
@@ -39,6 +42,7 @@ import time
 ROWS, COLUMNS = 25, 80
 CTRL_X, CTRL_C, CTRL_E = b"\x18", b"\x03", b"\x05"
 LINE_BYTES = 45
+NO_LANG = "none"  # the --lang value that leaves LANG out of the environment
 
 
 def numbered_line(n):
@@ -99,10 +103,12 @@ KINDS = {
 class Session:
     """One viewer in a fresh pseudo-terminal of 80x25."""
 
-    def __init__(self, argv, kind, home):
+    def __init__(self, argv, kind, home, lang):
         self.master, slave = os.openpty()
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
         env = {"TERM": "xterm", "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home}
+        if lang != NO_LANG:
+            env["LANG"] = lang
         env.update(kind.env)
         self.quit_key = kind.quit_key
         actions = [(os.POSIX_SPAWN_OPEN, 0, os.ttyname(slave), os.O_RDWR, 0),
@@ -178,11 +184,11 @@ def command(program, kind, path):
     return [program] + kind.options + [path]
 
 
-def drive(argv, kind, args, scrolls, measure=True):
-    """One run of a viewer: first page, preparing keys, scrolls one-line scrolls, the quit
-    key. Returns the measurements of the run and the wall-clock times of its first scroll
-    key and of its quit key."""
-    session = Session(argv, kind, args.home)
+def drive(argv, kind, lang, args, scrolls, measure=True):
+    """One run of a viewer under the LANG: first page, preparing keys, scrolls one-line
+    scrolls, the quit key. Returns the measurements of the run and the wall-clock times of
+    its first scroll key and of its quit key."""
+    session = Session(argv, kind, args.home, lang)
     try:
         shown = session.wait_for_all(kind.page_end)
         result = {"first page ms": (shown - session.start) * 1e3}
@@ -215,9 +221,9 @@ def drive(argv, kind, args, scrolls, measure=True):
     return result, first_key, quit_sent
 
 
-def first_page(argv, kind, home):
+def first_page(argv, kind, home, lang):
     """One start of a viewer that ends at its first page; returns the time until it showed."""
-    session = Session(argv, kind, home)
+    session = Session(argv, kind, home, lang)
     try:
         shown = session.wait_for_all(kind.page_end) - session.start
     finally:
@@ -238,15 +244,15 @@ def can_trace():
         return os.waitstatus_to_exitcode(os.waitpid(child, 0)[1]) == 0
 
 
-def count_calls(argv, kind, args, folder):
+def count_calls(argv, kind, lang, args, folder):
     """One run under strace: read, write and other calls per scroll key, over the scrolling
     phase only: the calls made from the sending of the first scroll key to the sending of
     the quit key, by the time strace gives each. A viewer that waits for a key ends each
     key's work in the read (or poll) that waits for the next, so each key counts once."""
     trace = os.path.join(folder, "trace")
     strace = shutil.which("strace")
-    _, begin, end = drive([strace, "-qq", "-ttt", "-o", trace] + argv, kind, args, args.top,
-                          measure=False)
+    _, begin, end = drive([strace, "-qq", "-ttt", "-o", trace] + argv, kind, lang, args,
+                          args.top, measure=False)
     with open(trace) as lines:
         calls = [m.group(2) for m in (re.match(r"([\d.]+) (\w+)\(", line) for line in lines)
                  if m and begin <= float(m.group(1)) < end]
@@ -264,29 +270,33 @@ def spread(values):
 
 
 def measure(viewers, path, args):
-    """All rounds, interleaved viewer by viewer; returns each viewer's values per metric."""
-    results = {name: collections.defaultdict(list) for name, _, _ in viewers}
+    """All rounds, interleaved viewer by viewer and LANG by LANG; returns the values per
+    metric of each viewer under each LANG, keyed by (LANG, name)."""
+    runs = [(lang, viewer) for lang in args.lang for viewer in viewers]
+    results = {(lang, name): collections.defaultdict(list) for lang, (name, _, _) in runs}
     for round_number in range(args.rounds + 1):  # round 0 warms the caches and is dropped
-        starts = {name: [] for name, _, _ in viewers}
+        starts = {(lang, name): [] for lang, (name, _, _) in runs}
         for _ in range(args.starts):
-            for name, kind, program in viewers:
-                starts[name].append(first_page(command(program, kind, path), kind, args.home))
+            for lang, (name, kind, program) in runs:
+                starts[lang, name].append(first_page(command(program, kind, path), kind,
+                                                     args.home, lang))
                 time.sleep(args.pause)
-        for name, kind, program in viewers:
-            measured, _, _ = drive(command(program, kind, path), kind, args, args.scrolls)
-            measured["first page ms"] = statistics.median(starts[name] + [measured["first page ms"]])
+        for lang, (name, kind, program) in runs:
+            measured, _, _ = drive(command(program, kind, path), kind, lang, args, args.scrolls)
+            measured["first page ms"] = statistics.median(starts[lang, name]
+                                                          + [measured["first page ms"]])
             if round_number > 0:
                 for metric, value in measured.items():
-                    results[name][metric].append(value)
+                    results[lang, name][metric].append(value)
     if args.strace_rounds and not can_trace():
         print("strace is missing or cannot trace here: no system call counts")
         args.strace_rounds = 0
     with tempfile.TemporaryDirectory(prefix="lumo-trace-") as folder:
         for _ in range(args.strace_rounds):
-            for name, kind, program in viewers:
-                counts = count_calls(command(program, kind, path), kind, args, folder)
+            for lang, (name, kind, program) in runs:
+                counts = count_calls(command(program, kind, path), kind, lang, args, folder)
                 for metric, value in counts.items():
-                    results[name][metric].append(value)
+                    results[lang, name][metric].append(value)
     return results
 
 
@@ -332,28 +342,62 @@ def print_ratios(viewers, results):
         print("| %s | %s |" % (metric, " | ".join(cells)))
 
 
-def print_targets(viewers, results):
-    """Each lumo build against the targets, read from this run."""
+def program_bytes(path, folder):
+    """The size of a program file as built, and stripped of its symbols as the packages
+    install it (None where strip is missing or cannot read it)."""
+    stripped = None
+    copy = os.path.join(folder, "stripped")
+    if shutil.which("strip") and subprocess.run(["strip", "-o", copy, path],
+                                                stderr=subprocess.DEVNULL).returncode == 0:
+        stripped = os.path.getsize(copy)
+    return os.path.getsize(path), stripped
+
+
+def check(what, value, most, unit=""):
+    """One target as text: the value read from the run, the most it may be, met or not."""
+    fmt = "%.2f" if isinstance(value, float) else "%d"
+    return ("%s " + fmt + "%s (at most " + fmt + "%s: %s)") % (
+        what, value, unit, most, unit, "met" if value <= most else "NOT MET")
+
+
+def print_targets(viewers, results, near_floor, sizes):
+    """Each lumo build against the targets, read from this run; the builds named in
+    near_floor also against those of a build near the floor program."""
     names = {kind: name for name, kind, _ in reversed(viewers)}
-    less = names.get(KINDS["less"])
+    less, floor = names.get(KINDS["less"]), names.get(KINDS["floor"])
+
+    def ratio(name, other, metric):
+        return median(results, name, metric) / median(results, other, metric)
+
     for name, kind, _ in viewers:
         if kind is not KINDS["lumo"]:
             continue
         checks = []
         if less:
-            for metric, most in (("first page ms", 0.6), ("CPU per scroll key us", 0.75),
-                                 ("peak memory kB", 0.6)):
-                ratio = median(results, name, metric) / median(results, less, metric)
-                checks.append("%s %.2fx less (at most %.2f: %s)"
-                              % (metric.rsplit(" ", 1)[0], ratio, most,
-                                 "met" if ratio <= most else "NOT MET"))
+            checks.append(check("first page", ratio(name, less, "first page ms"), 0.6, "x less"))
+            checks.append(check("CPU per scroll key", ratio(name, less, "CPU per scroll key us"),
+                                0.75, "x less"))
+            checks.append(check("peak memory", ratio(name, less, "peak memory kB"), 0.55,
+                                "x less"))
         if "reads per key" in results[name]:
             reads, writes = (median(results, name, m) for m in ("reads per key", "writes per key"))
             checks.append("%.2f read and %.2f write per key (1 and at most 1: %s)"
                           % (reads, writes, "met" if reads == 1 and writes <= 1 else "NOT MET"))
-        depth = median(results, name, "CPU at depth / CPU at top")
-        checks.append("CPU per key at depth %.2fx the first keys' (at most 1.20: %s)"
-                      % (depth, "met" if depth <= 1.2 else "NOT MET"))
+        checks.append(check("CPU per key at depth", median(results, name,
+                                                           "CPU at depth / CPU at top"),
+                            1.2, "x the first keys'"))
+        if name in near_floor:
+            if less:
+                checks.append(check("first page", ratio(name, less, "first page ms"), 0.45,
+                                    "x less"))
+            if floor:
+                checks.append(check("first page", ratio(name, floor, "first page ms"), 0.7,
+                                    "x the floor"))
+            checks.append(check("peak memory", int(median(results, name, "peak memory kB")), 200,
+                                " kB"))
+            built, stripped = sizes[name]
+            checks.append(check("program file", stripped or built, 65536,
+                                " bytes" + (" stripped" if stripped else "")))
         print("%s: %s" % (name, "; ".join(checks)))
 
 
@@ -380,7 +424,17 @@ def main():
     parser.add_argument("--targets", action="store_true",
                         help="judge each lumo build against its targets (bench/run does, for "
                              "bench/RESULTS.md; a short run is too rough to judge)")
+    parser.add_argument("--lang", action="append", metavar="LANG",
+                        help="the LANG every viewer runs under, %r for none; given more than "
+                             "once, each viewer is measured under each (by default C.UTF-8 "
+                             "and %r)" % (NO_LANG, NO_LANG))
+    parser.add_argument("--near-floor", action="append", default=[], metavar="NAME",
+                        help="a lumo build also held, with --targets, to the targets of one "
+                             "near the floor: first page at most 0.45 of less's and 0.7 of the "
+                             "floor's, peak memory at most 200 kB, program file at most 64 KiB "
+                             "stripped")
     args = parser.parse_args()
+    args.lang = args.lang or ["C.UTF-8", NO_LANG]
     if not 0 < args.top <= args.deep_from < args.scrolls:
         parser.error("need 0 < --top <= --deep-from < --scrolls")
 
@@ -391,6 +445,9 @@ def main():
         if kind not in KINDS:
             parser.error("no kind of viewer %r" % kind)
         viewers.append((name, KINDS[kind], os.path.abspath(path)))
+    for name in args.near_floor:
+        if not any(name == viewer and kind is KINDS["lumo"] for viewer, kind, _ in viewers):
+            parser.error("--near-floor %s: no lumo viewer of that name" % name)
     for pager in ("less", "more", "vim") if args.pagers else ():
         found = shutil.which(pager)
         if found:
@@ -406,6 +463,8 @@ def main():
         args.home = os.path.join(folder, "home")  # empty: no viewer finds an init file
         os.mkdir(args.home)
         results = measure(viewers, path, args)
+        sizes = {name: program_bytes(program, folder)
+                 for name, kind, program in viewers if kind is KINDS["lumo"]}
     print("%s" % machine())
     print("%d interleaved rounds, %d scroll keys each, a file of %d numbered lines (%d bytes), "
           "%.1f ms pause between keys" % (args.rounds, args.scrolls, lines, lines * LINE_BYTES,
@@ -413,15 +472,22 @@ def main():
     print("median (min-max) over the rounds; the round trip, the CPU per key and the system "
           "calls over keys 1-%d, the CPU at depth over keys %d-%d"
           % (args.top, args.deep_from + 1, args.scrolls))
-    print()
-    print_table(viewers, results)
-    print()
-    print("lumo's medians as ratios to the others' (lower is better):")
-    print()
-    print_ratios(viewers, results)
-    if args.targets:
+    print("program files: " + "; ".join(
+        "%s %d bytes%s" % (name, built, ", %d stripped" % stripped if stripped else "")
+        for name, (built, stripped) in sizes.items()))
+    for lang in args.lang:
+        of_lang = {name: results[lang, name] for name, _, _ in viewers}
         print()
-        print_targets(viewers, results)
+        print("### %s" % ("without LANG" if lang == NO_LANG else "LANG=" + lang))
+        print()
+        print_table(viewers, of_lang)
+        print()
+        print("lumo's medians as ratios to the others' (lower is better):")
+        print()
+        print_ratios(viewers, of_lang)
+        if args.targets:
+            print()
+            print_targets(viewers, of_lang, args.near_floor, sizes)
 
 
 if __name__ == "__main__":
