@@ -1,10 +1,10 @@
 // The console on POSIX: a terminal in raw mode, or whatever standard input and output are.
 //
-// The terminal is taken only while lumo's process group is in its foreground, and the
-// settings found then are put back on every way out: the end of the run, every signal that
-// ends a process, and every stop. Each change of the terminal's mode and of the flags that
-// record it is made with the handled signals blocked, so a handler always finds the
-// terminal as the flags say.
+// The terminal is taken only while lumo's process group is in its foreground, and only when it
+// is lumo's controlling terminal; the settings found then are put back on every way out: the
+// end of the run, every signal that ends a process, and every stop. Each change of the
+// terminal's mode and of the flags that record it is made with the handled signals blocked, so
+// a handler always finds the terminal as the flags say.
 //
 // Only the C library's own headers are included, not the C++ wrappers: the file builds
 // against any C library, musl's for the static release build among them.
@@ -69,12 +69,12 @@ static void unblock(const sigset_t* old)
     sigprocmask(SIG_SETMASK, old, nullptr);
 }
 
-// True when lumo's process group is the foreground one of the terminal at fd, or fd is no
-// controlling terminal of lumo's session, where no job control applies.
+// True when lumo's process group is the foreground one of the terminal at fd. False when fd is
+// no terminal or not lumo's controlling one (tcgetpgrp fails there): such a terminal belongs to
+// another session, whose shell may be reading it right now.
 static bool in_foreground(int fd)
 {
-    pid_t group = tcgetpgrp(fd);
-    return group < 0 || group == getpgrp();
+    return tcgetpgrp(fd) == getpgrp();
 }
 
 // Puts the wanted mode on the terminal, when lumo wants one and holds the foreground.
@@ -187,6 +187,8 @@ static void take_signal(int sig, void (*handler)(int))
 }
 
 // The handlers: every signal that ends the process, the stop from the keyboard, the continue.
+// The continue ends nothing, so it is handled even when found ignored: missed, it would leave
+// lumo waiting for the foreground it already has.
 static void take_signals()
 {
     sigemptyset(&handled);
@@ -201,16 +203,19 @@ static void take_signals()
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
         take_signal(sig, on_ending);
     take_signal(SIGTSTP, on_stop);
-    take_signal(SIGCONT, on_continue);
+    set_handler(SIGCONT, on_continue);
     set_handler(SIGPIPE, SIG_IGN);
 }
 
 // Waits, stopped, while lumo's process group is in the terminal's background, as job-control
-// programs do; false when it cannot be stopped (an orphaned group, or SIGTTIN ignored), so
-// that the terminal may never be its own.
+// programs do; false when it cannot be stopped (an orphaned group, or SIGTTIN ignored) or the
+// terminal is not its controlling one (no shell brings lumo to that one's foreground), so that
+// the terminal may never be its own.
 static bool wait_for_foreground()
 {
     while (!in_foreground(STDIN_FILENO)) {
+        if (tcgetpgrp(STDIN_FILENO) < 0)
+            return false;
         continued = 0;
         kill(0, SIGTTIN);  // stops the group, as reading the terminal would
         if (!continued && !in_foreground(STDIN_FILENO))
@@ -255,9 +260,12 @@ void console_start()
 }
 
 // Ctrl-C, Ctrl-\ and Ctrl-Z become keys. The mode changes at once, keeping the keys typed
-// ahead.
+// ahead. A stop while loading may have left lumo in the background: there it waits, stopped,
+// as at the start, and one that cannot wait gives the terminal up.
 void console_keys()
 {
+    if (wanted == LOADING && !wait_for_foreground())
+        console_end();
     sigset_t old;
     block_handled(&old);
     redraw = 0;  // a stop while loading: the first page is still to come

@@ -204,7 +204,8 @@ Terminal start_on_terminal(const std::vector<std::string>& args, const Placing& 
     if (terminal.pid == 0) {
         if (placing.session_leader) {
             setsid();
-            ioctl(terminal.slave, TIOCSCTTY, 0);
+            if (placing.controlling)
+                ioctl(terminal.slave, TIOCSCTTY, 0);
         } else {
             setpgid(0, 0);
         }

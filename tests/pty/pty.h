@@ -21,8 +21,12 @@ struct Terminal {
 // How lumo is put on the terminal.
 struct Placing {
     // The terminal's session leader, so that a hang-up reaches it; otherwise a job of the
-    // test's own session, in a process group of its own, so that a stop really stops it.
+    // test's own session, in a process group of its own, on a terminal that is not its
+    // controlling one.
     bool session_leader = true;
+    // As session leader, the terminal is made its controlling one; false: lumo leads a session
+    // without one, as after setsid(1).
+    bool controlling = true;
     int output = -1;  // standard output: -1 the terminal, -2 closed, else this descriptor
     int input = -1;   // standard input: -1 the terminal, -2 the terminal opened write-only,
                       // else this descriptor

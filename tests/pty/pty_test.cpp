@@ -106,7 +106,7 @@ TEST_F(OnTerminal, EndsPromptlyWhenTheTerminalHangsUp)
 }
 
 // What befalls lumo on its terminal once it runs.
-enum class Fault { hang_up_idle, hang_up_in_redraw, stop_and_continue, output_closed, reader_gone };
+enum class Fault { hang_up_idle, hang_up_in_redraw, output_closed, reader_gone };
 
 // Whether the process is inside a write call just now, by /proc; true where that cannot be seen.
 bool writing(pid_t pid)
@@ -149,7 +149,6 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
     } const faults[] = {
         {"hang-up while waiting for a key", Fault::hang_up_idle, 128 + SIGHUP},
         {"hang-up while a redraw is written", Fault::hang_up_in_redraw, 128 + SIGHUP},
-        {"SIGTSTP, then SIGCONT and Ctrl-C", Fault::stop_and_continue, 0},
         {"standard output closed, then Ctrl-C", Fault::output_closed, 0},
         {"output's reader gone, then Ctrl-C", Fault::reader_gone, 0},
     };
@@ -167,8 +166,6 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
                    f.fault == Fault::hang_up_in_redraw ? long_file : first.file);
         Placing placing;
         int pipe_ends[2] = {-1, -1};
-        if (f.fault == Fault::stop_and_continue)
-            placing.session_leader = false;
         if (f.fault == Fault::output_closed)
             placing.output = -2;
         if (f.fault == Fault::reader_gone) {
@@ -191,20 +188,6 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
             close(terminal.master);
             terminal.master = -1;
             break;
-        case Fault::stop_and_continue: {
-            struct termios raw = settings_of(terminal);
-            kill(terminal.pid, SIGTSTP);
-            int wstatus = 0;
-            ASSERT_EQ(terminal.pid, waitpid(terminal.pid, &wstatus, WUNTRACED)) << f.name;
-            EXPECT_TRUE(WIFSTOPPED(wstatus)) << f.name;
-            EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << "while stopped";
-            kill(terminal.pid, SIGCONT);
-            read_until(terminal, page + redraw);
-            EXPECT_BYTES(page + redraw, terminal.seen) << "the page drawn anew after SIGCONT";
-            EXPECT_TRUE(same_settings(raw, settings_of(terminal))) << "raw again after SIGCONT";
-            type_keys(terminal, "\x03");
-            break;
-        }
         case Fault::output_closed:
         case Fault::reader_gone: type_keys(terminal, "abc\x18\x04\x03"); break;
         }
@@ -280,13 +263,20 @@ std::string through_onlcr(const std::string& bytes)
     return shown;
 }
 
-// What lumo finds at its start: signals ignored, odd descriptors. Each case sends the signals
-// once the page is drawn, then types the keys; the output, the status and the settings at
-// the end are compared whole.
+// What lumo finds at its start: signals ignored, odd descriptors, a terminal that is not its
+// own. Each case sends the signals once the page is drawn (or what shows lumo ready), then
+// types the keys; the output, the status and the settings at the end are compared whole.
 TEST(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
 {
     FirstCase first = first_case();
-    Placing nohup, background_job, nonblocking, write_only, background_no_stop;
+    Placing nohup, background_job, nonblocking, write_only, background_no_stop, no_session_terminal,
+        other_session;
+    // A terminal that is not lumo's controlling one is some other session's, whose shell may
+    // read it: it is left as found, its own echo and line editing stay, and Ctrl-D twice ends
+    // the keys.
+    no_session_terminal.controlling = false;
+    other_session.session_leader = false;
+    const std::string untaken_page = through_onlcr(first.page);
     nohup.ignored = {SIGHUP};
     background_job.ignored = {SIGINT, SIGQUIT};
     nonblocking.nonblocking = true;
@@ -299,6 +289,7 @@ TEST(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
         std::vector<int> sent;
         std::string keys, output;
         int status;
+        std::string ready{};  // what shows lumo waiting for the keys; empty: the first page
     } const starts[] = {
         {"SIGHUP ignored, as under nohup", nohup, {SIGHUP}, "x\x03", first.page + "x<03>", 0},
         {"SIGINT and SIGQUIT ignored, as in a background job without job control",
@@ -326,12 +317,27 @@ TEST(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
          "",
          through_onlcr(first.page),
          1},
+        {"no controlling terminal (setsid), keys from a terminal: it is left as found",
+         no_session_terminal,
+         {},
+         "x\x04\x04",
+         untaken_page + "x" + "x",
+         0,
+         untaken_page},
+        {"a process group of another session's, keys from a terminal: it is left as found, "
+         "and lumo does not wait for its foreground",
+         other_session,
+         {},
+         "x\x04\x04",
+         untaken_page + "x" + "x",
+         0,
+         untaken_page},
     };
     std::string folder = temp_folder();
     write_file(folder + "/file.txt", first.file);
     for (const auto& s : starts) {
         Terminal terminal = start_on_terminal({folder + "/file.txt"}, s.placing);
-        read_until(terminal, s.keys.empty() ? s.output : first.page);
+        read_until(terminal, s.keys.empty() ? s.output : s.ready.empty() ? first.page : s.ready);
         for (int sig : s.sent)
             kill(terminal.pid, sig);
         if (!s.keys.empty())
@@ -420,9 +426,10 @@ TEST(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
         int status;           // lumo's status in the end
         std::string written;  // what the writer writes at first, before it stalls
         Placing placing;
-        std::string shown;   // what lumo shows while it waits on the file
-        std::string keys;    // typed while lumo waits on the file; Ctrl-Z stops it
-        std::string output;  // everything lumo wrote in the end
+        std::string shown;                  // what lumo shows while it waits on the file
+        std::string keys;                   // typed while lumo waits on the file; Ctrl-Z stops it
+        std::string output;                 // everything lumo wrote in the end
+        bool loaded_in_background = false;  // after Ctrl-Z, bg; the rest of the file comes then
     } const loads[] = {
         {"no writer: Ctrl-C ends lumo by SIGINT", Loading::no_writer, 128 + SIGINT, "", leader, "",
          "\x03", ""},
@@ -434,6 +441,8 @@ TEST(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
          job, "", "\x1A", first.page + "<03>"},
         {"the writer stalls: keys typed meanwhile are kept", Loading::stalls, 0, half, leader, "",
          "ab", first.page + "ab<03>"},
+        {"the writer stalls: Ctrl-Z, bg, the rest comes; lumo waits stopped for fg to draw",
+         Loading::stalls, 0, half, job, "", "\x1A", first.page + "<03>", true},
     };
     for (const auto& l : loads) {
         std::string folder = temp_folder();
@@ -455,13 +464,20 @@ TEST(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
             EXPECT_TRUE(stopped(terminal)) << l.name;
             EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
                 << l.name << ": while stopped";
-            continue_job(terminal, true);
+            continue_job(terminal, !l.loaded_in_background);
         }
         if (writer >= 0 && l.status == 0) {
             std::string rest = first.file.substr(l.written.size());
             EXPECT_EQ(static_cast<ssize_t>(rest.size()), write(writer, rest.data(), rest.size()));
             close(writer);
             writer = -1;
+            if (l.loaded_in_background) {
+                EXPECT_TRUE(stopped(terminal)) << l.name << ": not stopped in the background";
+                EXPECT_BYTES("", terminal.seen) << l.name << ": drawn in the background";
+                EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
+                    << l.name << ": taken in the background";
+                continue_job(terminal, true);
+            }
             read_until(terminal, l.output.substr(0, l.output.size() - 4));  // all but "<03>"
             type_keys(terminal, "\x03");
         }
@@ -476,7 +492,14 @@ TEST(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
 }
 
 // What a shell with job control does with lumo, its job.
-enum class JobEvent { started_in_background, stop_fg, stop_bg_fg, sigstop_fg, piped_keys_stop_fg };
+enum class JobEvent {
+    started_in_background,
+    started_in_background_bg_fg,
+    stop_fg,
+    stop_bg_fg,
+    sigstop_fg,
+    piped_keys_stop_fg
+};
 
 TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
 {
@@ -485,9 +508,11 @@ TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
     struct termios line_editor = new_terminal_settings();
     line_editor.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     line_editor.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
-    Placing in_background, in_foreground, with_editor, piped;
+    Placing in_background, in_foreground, with_editor, piped, continue_ignored;
     in_background.job = in_background.background = true;
     in_background.prompt = &line_editor;
+    continue_ignored = in_background;
+    continue_ignored.ignored = {SIGCONT};
     in_foreground.job = true;
     with_editor.job = true;
     with_editor.prompt = &line_editor;
@@ -501,6 +526,8 @@ TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
     } const jobs[] = {
         {"started in the background, then fg", JobEvent::started_in_background, 0, in_background,
          first.page + "<03>"},
+        {"SIGCONT ignored at the start, started in the background, then bg, then fg",
+         JobEvent::started_in_background_bg_fg, 0, continue_ignored, first.page + "<03>"},
         {"SIGTSTP, then fg", JobEvent::stop_fg, 0, in_foreground,
          first.page + first.redraw + "<03>"},
         {"SIGTSTP, then bg, a stop on reading, then fg", JobEvent::stop_bg_fg, 0, in_foreground,
@@ -526,7 +553,14 @@ TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
         struct termios raw = {};
         switch (j.event) {
         case JobEvent::started_in_background:
+        case JobEvent::started_in_background_bg_fg:
             EXPECT_TRUE(stopped(terminal)) << j.name << ": not stopped in the background";
+            if (j.event == JobEvent::started_in_background_bg_fg) {
+                continue_job(terminal, false);
+                EXPECT_TRUE(stopped(terminal)) << j.name << ": not stopped again after bg";
+                EXPECT_TRUE(same_settings(line_editor, settings_of(terminal)))
+                    << j.name << ": taken in the background";
+            }
             continue_job(terminal, true);
             read_until(terminal, first.page);
             break;
