@@ -34,6 +34,11 @@ void console_start() {}
 void console_keys() {}
 void console_end() {}
 
+bool console_too_small()
+{
+    return false;
+}
+
 // Counts the bytes instead of writing them, so that only the core's own work is measured.
 void console_write(const char*, unsigned n)
 {

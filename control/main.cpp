@@ -6,15 +6,23 @@
 #include "screen/sequences.h"
 #include "text/text.h"
 
-// Checks the command line, loads the file, draws the first page and runs the keys.
+// Writes why lumo cannot run and ends with status 1, before any file is touched.
+[[noreturn]] static void refuse(const char* message)
+{
+    out_text(message);
+    out_flush();
+    process_exit(1);
+}
+
+// Checks the command line and the terminal's size, loads the file, draws the first page and
+// runs the keys.
 int main(int argc, char** argv)
 {
     console_start();
-    if (argc != 2) {
-        out_text("usage: lumo filename\n");
-        out_flush();
-        process_exit(1);
-    }
+    if (argc != 2)
+        refuse("usage: lumo filename\n");
+    if (console_too_small())
+        refuse("terminal smaller than 80x25\n");
     load(argv[1]);
     console_keys();
     cury = curx = scrx = scry = 0;

@@ -285,6 +285,12 @@ void console_start()
     }
 }
 
+// The console's size is not asked yet: every console counts as large enough.
+bool console_too_small()
+{
+    return false;
+}
+
 // Nothing to change: a file read from a disk never waits on anyone, so the keys are the key
 // loop's from the start.
 void console_keys() {}

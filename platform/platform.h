@@ -9,8 +9,12 @@ enum : short {
     KEY_REDRAW = -2   // the screen was taken away and given back: draw the page again
 };
 
-// Prepares the console for the run: raw, unechoed keys where they come from a terminal.
+// Prepares the console for the run: raw, unechoed keys where they come from a terminal. A
+// console too small for the page (console_too_small) is left as it was found.
 void console_start();
+// True when the output is a console whose size console_start could learn and that has fewer
+// than 25 rows or fewer than 80 columns: the page cannot be shown there, and lumo ends.
+bool console_too_small();
 // The file is loaded: from now on every key, Ctrl-C included, goes to read_key. Until then a
 // terminal's Ctrl-C may end the program, so that a file that never comes traps nobody.
 void console_keys();

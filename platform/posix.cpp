@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@ static volatile sig_atomic_t applied;    // the terminal holds lumo's mode and m
 static volatile sig_atomic_t continued;  // set on each SIGCONT
 static volatile sig_atomic_t redraw;     // continued after the page was started: draw it anew
 static bool output_is_terminal;          // a redraw after a stop is worth it
+static bool too_small;                   // the output's terminal has too few rows or columns
 static bool eight_bit;                   // the locale's character set is not UTF-8
 static sigset_t handled;                 // every signal lumo has a handler for
 
@@ -250,13 +252,36 @@ static void take_terminal()
     unblock(&old);
 }
 
-// The locale's character set, the signals, then the terminal where keys come from one.
+// The page's size, the core's ROWS and COLUMNS, which the platform below it cannot include.
+constexpr unsigned short PAGE_ROWS = 25, PAGE_COLUMNS = 80;
+
+// True when standard output is a terminal that tells its size and has fewer rows or columns
+// than the page. A size of 0 rows or 0 columns tells nothing: a pseudo-terminal that nobody
+// sized reports it.
+static bool output_too_small()
+{
+    struct winsize size = {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+        return false;
+    return size.ws_row < PAGE_ROWS || size.ws_col < PAGE_COLUMNS;
+}
+
+// The locale's character set, the output's size, the signals, then the terminal where keys
+// come from one; a terminal too small is left as it is, for lumo only says so and ends.
 void console_start()
 {
     eight_bit = user_locale_is_eight_bit();
     output_is_terminal = isatty(STDOUT_FILENO);
+    too_small = output_too_small();
     take_signals();
-    take_terminal();
+    if (!too_small)
+        take_terminal();
+}
+
+// As console_start found it.
+bool console_too_small()
+{
+    return too_small;
 }
 
 // Ctrl-C, Ctrl-\ and Ctrl-Z become keys. The mode changes at once, keeping the keys typed

@@ -73,6 +73,12 @@ void console_start()
     take_output();
 }
 
+// The console's size is not asked yet: every console counts as large enough.
+bool console_too_small()
+{
+    return false;
+}
+
 // Nothing to change: the console's keys are raw from the start, and Ctrl-Break ends lumo at
 // any time.
 void console_keys() {}

@@ -8,8 +8,10 @@
 
 // The messages, each with its newline as lumo writes it.
 // NOLINTBEGIN(cert-err58-cpp): a string that cannot be built ends the test program at its start
-inline const std::string USAGE = "usage: lumo filename\r\n", CANT_OPEN = "can't open file\r\n",
-                         SPLIT = "split long line\r\n", INCOMPLETE = "can't load complete file\r\n",
+inline const std::string USAGE = "usage: lumo filename\r\n",
+                         TOO_SMALL = "terminal smaller than 80x25\r\n",
+                         CANT_OPEN = "can't open file\r\n", SPLIT = "split long line\r\n",
+                         INCOMPLETE = "can't load complete file\r\n",
                          SHOW_FAILED = "show() failed\r\n";
 // NOLINTEND(cert-err58-cpp)
 

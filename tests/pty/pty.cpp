@@ -1,4 +1,4 @@
-// lumo on a pseudo-terminal of 80x25: keys typed into it, the screen's bytes read back.
+// lumo on a pseudo-terminal (80x25 unless told): keys typed into it, the screen's bytes read back.
 #include "tests/pty/pty.h"
 
 #include <cerrno>
@@ -173,8 +173,8 @@ Terminal start_on_terminal(const std::vector<std::string>& args, const Placing& 
 {
     Terminal terminal;
     struct winsize size = {};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = placing.rows;
+    size.ws_col = placing.columns;
     if (openpty(&terminal.master, &terminal.slave, nullptr, nullptr, &size) != 0)
         throw std::runtime_error("openpty failed");
     terminal.initial = settings_of(terminal);

@@ -1,4 +1,4 @@
-// lumo on a pseudo-terminal of 80x25: keys typed into it, the screen's bytes read back.
+// lumo on a pseudo-terminal (80x25 unless told): keys typed into it, the screen's bytes read back.
 #ifndef LUMO_TESTS_PTY_PTY_H
 #define LUMO_TESTS_PTY_PTY_H
 
@@ -27,6 +27,7 @@ struct Placing {
     // As session leader, the terminal is made its controlling one; false: lumo leads a session
     // without one, as after setsid(1).
     bool controlling = true;
+    unsigned short columns = 80, rows = 25;  // the terminal's size; 0 stands for unknown
     int output = -1;  // standard output: -1 the terminal, -2 closed, else this descriptor
     int input = -1;   // standard input: -1 the terminal, -2 the terminal opened write-only,
                       // else this descriptor
@@ -42,8 +43,9 @@ struct Placing {
     // found back before it hands the terminal to the job. nullptr: the shell leaves them alone.
     const struct termios* prompt = nullptr;
 };
-// Starts lumo with the arguments on a new terminal of 80x25 in its default (cooked) settings,
-// with every signal at its default action and none blocked but as the placing says.
+// Starts lumo with the arguments on a new terminal of the placing's size in its default
+// (cooked) settings, with every signal at its default action and none blocked but as the
+// placing says.
 Terminal start_on_terminal(const std::vector<std::string>& args, const Placing& placing = {});
 // Types bytes into the terminal.
 void type_keys(Terminal& terminal, const std::string& keys);

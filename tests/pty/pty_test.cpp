@@ -350,6 +350,63 @@ TEST(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
     remove_folder(folder);
 }
 
+// The size of the terminal lumo writes to, as it finds it at the start. Below 80x25 it says so
+// and ends with status 1 before it opens the file (a FIFO without a writer, whose open would
+// wait) and without changing the terminal: the message passes through the terminal's own
+// output processing. 80x25 and more, or a size that tells nothing, give the page; so does a
+// small terminal that lumo only reads keys from.
+TEST(TerminalSize, BelowEightyByTwentyFiveIsRefusedBeforeTheFileOrTheTerminalIsTouched)
+{
+    FirstCase first = first_case();
+    std::string folder = temp_folder();
+    std::string file = folder + "/file.txt", fifo = folder + "/fifo", out = folder + "/out";
+    write_file(file, first.file);
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    struct {
+        const char* name;
+        unsigned short columns, rows;
+        bool fits;
+        bool output_to_file = false;
+    } const sizes[] = {
+        {"80x24", 80, 24, false},         {"79x25", 79, 25, false},
+        {"60x20", 60, 20, false},         {"80x25", 80, 25, true},
+        {"81x26", 81, 26, true},          {"132x43", 132, 43, true},
+        {"0x0: no size", 0, 0, true},     {"0 columns: no size", 0, 25, true},
+        {"0 rows: no size", 80, 0, true}, {"60x20, the output to a file", 60, 20, true, true},
+    };
+    for (const auto& s : sizes) {
+        Placing placing;
+        placing.columns = s.columns;
+        placing.rows = s.rows;
+        int output = -1;
+        if (s.output_to_file) {
+            output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ASSERT_LE(0, output);
+            placing.output = output;
+        }
+        Terminal terminal = start_on_terminal({s.fits ? file : fifo}, placing);
+        if (output >= 0)
+            close(output);
+        std::string expected = through_onlcr(TOO_SMALL);
+        if (s.fits) {
+            expected = first.page + "<03>";
+            if (s.output_to_file)
+                EXPECT_TRUE(wait_for_raw(terminal)) << s.name;
+            else
+                read_until(terminal, first.page);
+            type_keys(terminal, "\x03");
+        }
+        EXPECT_EQ(s.fits ? 0 : 1, wait_for_end(terminal)) << s.name;
+        EXPECT_BYTES(expected, s.output_to_file ? read_file(out) : terminal.seen) << s.name;
+        if (s.output_to_file) {
+            EXPECT_BYTES("", terminal.seen) << s.name;
+        }
+        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << s.name;
+        close_terminal(terminal);
+    }
+    remove_folder(folder);
+}
+
 // The page of a long file from line first, as show() draws it, the cursor then at row.
 std::string page_from(const std::vector<std::string>& lines, size_t first, int row)
 {

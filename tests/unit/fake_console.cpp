@@ -68,6 +68,12 @@ void console_start() {}
 void console_keys() {}
 void console_end() {}
 
+// The fake console has no size, as output to a file has none.
+bool console_too_small()
+{
+    return false;
+}
+
 void console_write(const char* bytes, unsigned n)
 {
     fake::output.append(bytes, n);
