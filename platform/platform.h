@@ -6,7 +6,7 @@
 // What read_key returns besides a key code 0..255.
 enum : short {
     KEYS_ENDED = -1,  // key input has ended: the key loop stops
-    KEY_REDRAW = -2   // the screen was taken away and given back: draw the page again
+    KEY_REDRAW = -2   // the screen was taken away and given back, or resized: draw it again
 };
 
 // Prepares the console for the run: raw, unechoed keys where they come from a terminal. A

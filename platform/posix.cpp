@@ -33,8 +33,8 @@ static struct termios loading, keys;     // the two modes, made from saved
 static volatile sig_atomic_t wanted;     // UNTAKEN, LOADING or KEYS
 static volatile sig_atomic_t applied;    // the terminal holds lumo's mode and must be given back
 static volatile sig_atomic_t continued;  // set on each SIGCONT
-static volatile sig_atomic_t redraw;     // continued after the page was started: draw it anew
-static bool output_is_terminal;          // a redraw after a stop is worth it
+static volatile sig_atomic_t redraw;     // continued or resized since the page was started
+static bool output_is_terminal;          // a redraw after a stop or a resize is worth it
 static bool too_small;                   // the output's terminal has too few rows or columns
 static bool eight_bit;                   // the locale's character set is not UTF-8
 static sigset_t handled;                 // every signal lumo has a handler for
@@ -167,15 +167,30 @@ bool console_eight_bit()
     return eight_bit;
 }
 
-// Continued, after any stop: the terminal taken again, and the page drawn anew on a terminal
-// once lumo is in its foreground again (in the background a read of keys stops it again).
+// Asks read_key for the page anew when lumo writes to a terminal in whose foreground it is (in
+// the background a read of keys stops it first, and the continue asks again).
+static void ask_for_redraw()
+{
+    if (output_is_terminal && in_foreground(STDOUT_FILENO))
+        redraw = 1;
+}
+
+// Continued, after any stop: the terminal taken again, and the page drawn anew.
 static void on_continue(int /*sig*/)
 {
     int saved_errno = errno;
     continued = 1;
     apply();
-    if (output_is_terminal && in_foreground(STDOUT_FILENO))
-        redraw = 1;
+    ask_for_redraw();
+    errno = saved_errno;
+}
+
+// The terminal's size changed: the page drawn anew, so that a terminal grown back to 80x25
+// shows it right. A smaller size ends nothing.
+static void on_resize(int /*sig*/)
+{
+    int saved_errno = errno;
+    ask_for_redraw();
     errno = saved_errno;
 }
 
@@ -188,9 +203,9 @@ static void take_signal(int sig, void (*handler)(int))
         set_handler(sig, handler);
 }
 
-// The handlers: every signal that ends the process, the stop from the keyboard, the continue.
-// The continue ends nothing, so it is handled even when found ignored: missed, it would leave
-// lumo waiting for the foreground it already has.
+// The handlers: every signal that ends the process, the stop from the keyboard, the continue
+// and the resize. Those two end nothing, so they are handled even when found ignored: a
+// continue missed would leave lumo waiting for the foreground it already has.
 static void take_signals()
 {
     sigemptyset(&handled);
@@ -200,12 +215,14 @@ static void take_signals()
         sigaddset(&handled, sig);
     sigaddset(&handled, SIGTSTP);
     sigaddset(&handled, SIGCONT);
+    sigaddset(&handled, SIGWINCH);
     for (int sig : ENDING)
         take_signal(sig, on_ending);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
         take_signal(sig, on_ending);
     take_signal(SIGTSTP, on_stop);
     set_handler(SIGCONT, on_continue);
+    set_handler(SIGWINCH, on_resize);
     set_handler(SIGPIPE, SIG_IGN);
 }
 
@@ -325,8 +342,8 @@ void console_write(const char* bytes, unsigned n)
     }
 }
 
-// One byte of standard input; KEY_REDRAW once continued after a stop in the foreground. A
-// non-blocking input is waited for; a failed read ends lumo with status 1.
+// One byte of standard input; KEY_REDRAW once continued after a stop or resized, in the
+// foreground. A non-blocking input is waited for; a failed read ends lumo with status 1.
 short read_key()
 {
     for (;;) {

@@ -334,6 +334,15 @@ bool wait_for_change(const Terminal& terminal, const struct termios& from)
     return false;
 }
 
+void resize_terminal(const Terminal& terminal, unsigned short columns, unsigned short rows)
+{
+    struct winsize size = {};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    if (ioctl(terminal.master, TIOCSWINSZ, &size) != 0)
+        throw std::runtime_error(std::string("TIOCSWINSZ: ") + std::strerror(errno));
+}
+
 bool same_settings(const struct termios& a, const struct termios& b)
 {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

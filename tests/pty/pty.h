@@ -69,6 +69,9 @@ struct termios new_terminal_settings();
 struct termios settings_of(const Terminal& terminal);
 // Waits until the terminal's settings are no longer the ones given; false after a few seconds.
 bool wait_for_change(const Terminal& terminal, const struct termios& from);
+// Gives the terminal a new size, as a terminal window resized does: lumo's process group gets
+// SIGWINCH when it is the terminal's foreground one.
+void resize_terminal(const Terminal& terminal, unsigned short columns, unsigned short rows);
 // Whether two sets of terminal settings are the same in every flag and control character.
 bool same_settings(const struct termios& a, const struct termios& b);
 

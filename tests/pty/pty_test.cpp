@@ -106,7 +106,7 @@ TEST_F(OnTerminal, EndsPromptlyWhenTheTerminalHangsUp)
 }
 
 // What befalls lumo on its terminal once it runs.
-enum class Fault { hang_up_idle, hang_up_in_redraw, output_closed, reader_gone };
+enum class Fault { hang_up_idle, hang_up_in_redraw, resized, output_closed, reader_gone };
 
 // Whether the process is inside a write call just now, by /proc; true where that cannot be seen.
 bool writing(pid_t pid)
@@ -114,6 +114,20 @@ bool writing(pid_t pid)
     long call = -1;
     std::ifstream("/proc/" + std::to_string(pid) + "/syscall") >> call;
     return call == -1 || call == SYS_write;
+}
+
+// Waits until the process waits in a read, by /proc: a signal that comes now interrupts it,
+// rather than slipping in just before it; false after a few seconds without.
+bool reading(pid_t pid)
+{
+    for (int waited = 0; waited < 5000; waited++) {
+        long call = -1;
+        std::ifstream("/proc/" + std::to_string(pid) + "/syscall") >> call;
+        if (call == SYS_read)
+            return true;
+        usleep(1000);
+    }
+    return false;
 }
 
 // Scrolls down through a long file, far more redraws than the terminal holds unread, and
@@ -149,6 +163,8 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
     } const faults[] = {
         {"hang-up while waiting for a key", Fault::hang_up_idle, 128 + SIGHUP},
         {"hang-up while a redraw is written", Fault::hang_up_in_redraw, 128 + SIGHUP},
+        {"SIGWINCH ignored at the start: resized to 80x24, keys, back to 80x25, then Ctrl-C",
+         Fault::resized, 0},
         {"standard output closed, then Ctrl-C", Fault::output_closed, 0},
         {"output's reader gone, then Ctrl-C", Fault::reader_gone, 0},
     };
@@ -168,6 +184,8 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
         int pipe_ends[2] = {-1, -1};
         if (f.fault == Fault::output_closed)
             placing.output = -2;
+        if (f.fault == Fault::resized)  // it ends nothing: lumo handles it all the same
+            placing.ignored = {SIGWINCH};
         if (f.fault == Fault::reader_gone) {
             ASSERT_EQ(0, pipe(pipe_ends));
             close(pipe_ends[0]);
@@ -188,6 +206,22 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
             close(terminal.master);
             terminal.master = -1;
             break;
+        case Fault::resized: {
+            // Each resize draws the page anew between keys; a smaller one ends nothing.
+            struct termios raw = settings_of(terminal);
+            EXPECT_TRUE(reading(terminal.pid)) << f.name;
+            resize_terminal(terminal, 80, 24);
+            read_until(terminal, page + redraw);
+            type_keys(terminal, "ab");
+            read_until(terminal, page + redraw + "ab");
+            EXPECT_TRUE(reading(terminal.pid)) << f.name;
+            resize_terminal(terminal, 80, 25);
+            read_until(terminal, page + redraw + "ab" + redraw);
+            EXPECT_BYTES(page + redraw + "ab" + redraw, terminal.seen) << "redrawn on each resize";
+            EXPECT_TRUE(same_settings(raw, settings_of(terminal))) << "raw all along";
+            type_keys(terminal, "\x03");
+            break;
+        }
         case Fault::output_closed:
         case Fault::reader_gone: type_keys(terminal, "abc\x18\x04\x03"); break;
         }
