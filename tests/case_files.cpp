@@ -5,11 +5,14 @@
 //   case_files scenes FOLDER  the cases whose pictures are compared on real terminals:
 //                             NAME.txt, NAME.keys, NAME.screen (what the model of an 80x25
 //                             terminal shows after lumo's expected bytes) and a line
-//                             "NAME LOCALE" in the list "scenes"
+//                             "NAME LOCALE" in the list "scenes"; and the resize scene:
+//                             NAME.txt, NAME.keys, the pictures NAME.first, NAME.small and
+//                             NAME.screen, and a line "NAME LOCALE" in the list "resizes"
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "tests/lib/bytes.h"
 #include "tests/lib/cases.h"
 #include "tests/lib/run.h"
 #include "tests/lib/screen_model.h"
@@ -46,6 +49,23 @@ void write_scene(const std::string& folder, const Case& c, const char* locale, s
     list << c.name << " " << locale << "\n";
 }
 
+// The resize scene: the first page at 80x25 (NAME.first); the window shrunk to 80x24, where the
+// keys take the cursor to the bottom row and scroll three lines, each page drawn on 24 rows
+// (NAME.small); then grown back to 80x25 with the terminal's scrollback cleared, so that only
+// lumo's redraw on the resize can bring the page's top row back (NAME.screen).
+void write_resize_scene(const std::string& folder, std::ofstream& list)
+{
+    std::string name = folder + "/resize";
+    auto lines = numbered(40);
+    std::string scrolled = drawn_page(lines, 3, 0) + CUP(24, 0);
+    write_file(name + ".txt", file_of(lines));
+    write_file(name + ".keys", repeat(24 + 3, "\x18"));
+    write_file(name + ".first", model_picture(first_page(lines)));
+    write_file(name + ".small", model_picture(scrolled, 24));
+    write_file(name + ".screen", model_picture(scrolled));
+    list << "resize C.UTF-8\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -68,5 +88,7 @@ int main(int argc, char** argv)
             if (c.name == std::string(name))
                 write_scene(folder, c, "C.UTF-8", list);
     write_scene(folder, eight_bit_case(), "C", list);
-    return list ? 0 : 1;
+    std::ofstream resizes(folder + "/resizes", std::ios::binary);
+    write_resize_scene(folder, resizes);
+    return list && resizes ? 0 : 1;
 }

@@ -3,7 +3,8 @@
 # typed, then the screen and the cursor compared with what the model of an 80x25 terminal
 # shows after lumo's expected bytes (written by case_files, from the end-to-end cases).
 # GNU screen runs attached inside an 80x25 tmux window (a detached one is always 80x24); its
-# picture is its own hardcopy, its cursor the window's.
+# picture is its own hardcopy, its cursor the window's. The resize scene runs on tmux, whose
+# window the test resizes.
 # usage: run.sh LUMO SCREEN_SCENES   (LUMO_SCENES="name ..." runs only those)
 set -u
 lumo=$1 case_files=$2
@@ -101,6 +102,39 @@ scene() {
   tmux -L "$socket" kill-server 2>/dev/null
 }
 
+# The resize scene on tmux: the first page at 80x25; the window shrunk to 80x24, where the
+# keys scroll the view; then grown back to 80x25 with tmux's scrollback cleared, so that only
+# lumo's redraw on the resize can bring the page's top row back. Each step's picture is
+# waited for before the next.
+resize_scene() {
+  local name=$1 locale=$2 failed=""
+  runs=$((runs + 1))
+  socket="lumo-screens-$$-$runs"
+  tmux -L "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
+    "env LC_ALL=$locale $lumo $work/$name.txt; sleep 60"
+  if ! wait_for tmux_picture "$work/$name.first"; then
+    failed=first
+  else
+    tmux -L "$socket" resize-window -x 80 -y 24
+    type_keys tmux "$work/$name.keys"
+    if ! wait_for tmux_picture "$work/$name.small"; then
+      failed=small
+    else
+      tmux -L "$socket" clear-history
+      tmux -L "$socket" resize-window -x 80 -y 25
+      wait_for tmux_picture "$work/$name.screen" || failed=screen
+    fi
+  fi
+  if [ -z "$failed" ]; then
+    echo "ok: $name on tmux"
+  else
+    echo "FAILED: $name on tmux, at $name.$failed (shown, then expected)"
+    diff <(tmux_picture) "$work/$name.$failed" | head -30
+    failures=$((failures + 1))
+  fi
+  tmux -L "$socket" kill-server 2>/dev/null
+}
+
 terminals=(tmux)
 if command -v screen >/dev/null; then
   terminals+=(screen)
@@ -113,5 +147,9 @@ while read -r name locale; do
     scene "$terminal" "$name" "$locale"
   done
 done < "$work/scenes"
+while read -r name locale; do
+  [ -n "${LUMO_SCENES:-}" ] && [[ " $LUMO_SCENES " != *" $name "* ]] && continue
+  resize_scene "$name" "$locale"
+done < "$work/resizes"
 
 [ "$failures" -eq 0 ]
