@@ -1,5 +1,6 @@
-// The console on Windows: raw keys and the console's own interpretation of the control
-// sequences, or whatever standard input and output are when they are redirected.
+// The console on Windows: raw keys, and a page that lumo's own terminal draws into the
+// console's window, for a console interprets no control sequences unless it has VT processing
+// (and many have none). Redirected input and output are read and written as they are.
 #define WIN32_LEAN_AND_MEAN  // the console, files and memory are all lumo needs
 #include <windows.h>
 
@@ -7,9 +8,18 @@
 
 #include "platform/platform.h"
 #include "platform/win_keys.h"
+#include "terminal/terminal.h"
+
+// The byte that starts every control sequence: lumo's terminal takes over at the first one.
+constexpr char ESC = 0x1B;
 
 static HANDLE input, output;             // standard input and output
 static bool input_is_console;            // keys come as console key events, not as bytes
+static bool output_is_console;           // the page is drawn into the console's window
+static bool drawing;                     // lumo's terminal has taken over the window
+static SMALL_RECT window;                // the window in the console's buffer, as taken over
+static WORD attribute;                   // the console's colours when the terminal took over
+static CHAR_INFO* row_cells;             // the changed rows, as the console takes them
 static DWORD saved_input, saved_output;  // the console modes as lumo found them
 static volatile LONG input_taken;        // the input mode was changed and must be put back
 static volatile LONG output_taken;       // the output mode was changed and must be put back
@@ -35,16 +45,15 @@ static void take_input()
         input_taken = 1;
 }
 
-// The console interprets the control sequences, and a line feed only moves down: the program
-// sends its own carriage returns.
+// The messages before the page are plain text, ended by CR LF, which the console itself
+// writes and scrolls: CR and LF must act as controls, not show as glyphs.
 static void take_output()
 {
     output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (!GetConsoleMode(output, &saved_output))
         return;
-    DWORD terminal = saved_output | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-                     DISABLE_NEWLINE_AUTO_RETURN;
-    if (SetConsoleMode(output, terminal))
+    output_is_console = true;
+    if (SetConsoleMode(output, saved_output | ENABLE_PROCESSED_OUTPUT))
         output_taken = 1;
 }
 
@@ -83,8 +92,8 @@ bool console_too_small()
 // any time.
 void console_keys() {}
 
-// A write that takes less than asked is followed by the rest.
-void console_write(const char* bytes, unsigned n)
+// The bytes as they are. A write that takes less than asked is followed by the rest.
+static void write_bytes(const char* bytes, unsigned n)
 {
     while (n > 0) {
         DWORD done = 0;
@@ -93,6 +102,82 @@ void console_write(const char* bytes, unsigned n)
         bytes += done;
         n -= done;
     }
+}
+
+// lumo's terminal takes the console's window as it is now, blank, in the console's colours;
+// false when the console cannot say what its window is or there is no room for the cells.
+static bool take_window()
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(output, &info))
+        return false;
+    auto rows = static_cast<short>(info.srWindow.Bottom - info.srWindow.Top + 1);
+    auto columns = static_cast<short>(info.srWindow.Right - info.srWindow.Left + 1);
+    if (rows <= 0 || columns <= 0)
+        return false;
+    unsigned count = static_cast<unsigned>(rows) * static_cast<unsigned>(columns);
+    // One block: the console's cells first, as the heap aligns them, then the terminal's.
+    char* block = memory_alloc(count * (sizeof(CHAR_INFO) + 1));
+    if (!block)
+        return false;
+    window = info.srWindow;
+    attribute = info.wAttributes;
+    row_cells = reinterpret_cast<CHAR_INFO*>(block);
+    terminal_start(block + count * sizeof(CHAR_INFO), rows, columns);
+    drawing = true;
+    return true;
+}
+
+// Copies the terminal's rows first to last into the window with one console call.
+static void show_rows(short first, short last)
+{
+    short columns = static_cast<short>(window.Right - window.Left + 1);
+    CHAR_INFO* to = row_cells;
+    for (short r = first; r <= last; r++) {
+        const char* from = terminal_row(r);
+        for (short c = 0; c < columns; c++, to++) {
+            to->Char.UnicodeChar = static_cast<unsigned char>(from[c]);  // the upper byte clear
+            to->Attributes = attribute;
+        }
+    }
+    COORD size = {columns, static_cast<short>(last - first + 1)};
+    SMALL_RECT area = {window.Left, static_cast<short>(window.Top + first), window.Right,
+                       static_cast<short>(window.Top + last)};
+    WriteConsoleOutputA(output, row_cells, size, {0, 0}, &area);
+}
+
+// The bytes applied to lumo's terminal, then the rows they changed shown and the cursor
+// placed, when it moved.
+static void draw(const char* bytes, unsigned n)
+{
+    terminal_write(bytes, n);
+    TerminalChanges changes = terminal_take_changes();
+    if (changes.first_row <= changes.last_row)
+        show_rows(changes.first_row, changes.last_row);
+    if (changes.cursor_moved)
+        SetConsoleCursorPosition(output, {static_cast<short>(window.Left + changes.cursor_column),
+                                          static_cast<short>(window.Top + changes.cursor_row)});
+}
+
+// On a console, the plain text before the first sequence is written as it is, and lumo's
+// terminal draws everything from that sequence on; redirected output gets the bytes as they
+// are. Without room for the terminal the console gets the bytes too.
+void console_write(const char* bytes, unsigned n)
+{
+    if (output_is_console && !drawing) {
+        unsigned plain = 0;
+        while (plain < n && bytes[plain] != ESC)
+            plain++;
+        write_bytes(bytes, plain);
+        bytes += plain;
+        n -= plain;
+        if (n > 0 && !take_window())
+            output_is_console = false;
+    }
+    if (drawing)
+        draw(bytes, n);
+    else
+        write_bytes(bytes, n);
 }
 
 // The console's key event reduced to what the translation needs.

@@ -8,6 +8,15 @@
 //                             "NAME LOCALE" in the list "scenes"; and the resize scene:
 //                             NAME.txt, NAME.keys, the pictures NAME.first, NAME.small and
 //                             NAME.screen, and a line "NAME LOCALE" in the list "resizes"
+//   case_files consoles FOLDER
+//                             the scenes shown on a console that draws every byte in one
+//                             cell, in windows of 80x25 and larger: NAME.txt, NAME.keys,
+//                             NAME.COLUMNSxROWS.screen (what the model of a terminal of the
+//                             window's size shows after lumo's expected bytes) and a line
+//                             "NAME COLUMNSxROWS WINDOW ENDING" in the list "consoles", where
+//                             WINDOW is "new" for a blank window and "held" for one that held
+//                             text, and ENDING is "ends" when the keys end with Ctrl-C and
+//                             "waits" when lumo is left waiting for more
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -23,6 +32,20 @@ namespace {
 // terminal draws them cell for cell as the model does.
 const char* const scene_names[] = {"full80",  "full80v", "full80r", "over80",   "scroll", "right",
                                    "pastend", "tabs",    "c1pairs", "midtyped", "first"};
+
+// The scenes on consoles: the terminals' scenes but the one for an 8-bit terminal (a console
+// shows the bytes 0x80 to 0x9F as letters of its code page), and the control bytes, which a
+// console shows one byte to a cell.
+const char* const console_names[] = {"full80",  "full80v",  "full80r", "over80",
+                                     "scroll",  "right",    "pastend", "tabs",
+                                     "c1pairs", "midtyped", "first",   "ctrlbyte"};
+
+// A window larger than 80x25, which held text before: keys typed past column 80 there.
+struct Window {
+    const char* name;
+    int columns, rows;
+};
+const Window larger_windows[] = {{"midtyped", 100, 30}};
 
 // One case for wine, named as DOS names it.
 void write_case(const std::string& folder, const Case& c, std::ofstream& list)
@@ -66,13 +89,26 @@ void write_resize_scene(const std::string& folder, std::ofstream& list)
     list << "resize C.UTF-8\n";
 }
 
+// One scene for a console window of columns by rows, new or held.
+void write_console(const std::string& folder, const Case& c, int columns, int rows,
+                   const char* window, std::ofstream& list)
+{
+    std::string name = folder + "/" + c.name;
+    std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+    write_file(name + ".txt", c.file);
+    write_file(name + ".keys", c.keys);
+    write_file(name + "." + size + ".screen", model_picture(c.output, rows, columns));
+    bool ends = !c.keys.empty() && c.keys.back() == '\x03';
+    list << c.name << " " << size << " " << window << " " << (ends ? "ends" : "waits") << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::string kind = argc == 3 ? argv[1] : "";
-    if (kind != "wine" && kind != "scenes") {
-        (void)std::fprintf(stderr, "usage: case_files wine|scenes FOLDER\n");
+    if (kind != "wine" && kind != "scenes" && kind != "consoles") {
+        (void)std::fprintf(stderr, "usage: case_files wine|scenes|consoles FOLDER\n");
         return 2;
     }
     std::string folder = argv[2];
@@ -80,6 +116,18 @@ int main(int argc, char** argv)
         std::ofstream list(folder + "/CASES.LST", std::ios::binary);
         for (const Case& c : cases())
             write_case(folder, c, list);
+        return list ? 0 : 1;
+    }
+    if (kind == "consoles") {
+        std::ofstream list(folder + "/consoles", std::ios::binary);
+        for (const char* name : console_names)
+            for (const Case& c : cases())
+                if (c.name == std::string(name))
+                    write_console(folder, c, 80, 25, "new", list);
+        for (const Window& w : larger_windows)
+            for (const Case& c : cases())
+                if (c.name == std::string(w.name))
+                    write_console(folder, c, w.columns, w.rows, "held", list);
         return list ? 0 : 1;
     }
     std::ofstream list(folder + "/scenes", std::ios::binary);

@@ -5,6 +5,9 @@
 #   wine.sh cases WORK CASE_FILES SAME_BYTES  every end-to-end case with keys and output
 #                                             redirected, its output and exit status compared
 #                                             byte for byte with the case table's
+#   wine.sh consoles WORK CASE_FILES          the console scenes in wine's own console under
+#                                             a private X server, typed and read back by
+#                                             console_host, compared whole with the model
 #   wine.sh console WORK SCREEN               keys typed into wine's console in an 80x25 tmux
 #                                             window, the screen compared with SCREEN
 #   wine.sh stop WORK                         ends the server
@@ -18,15 +21,41 @@ need() {
   local tool
   for tool in "$@"; do
     if ! command -v "$tool" >/dev/null; then
-      echo "$tool is missing: the wine tests are skipped (Debian: apt-get install wine g++-mingw-w64-x86-64 tmux)"
+      echo "$tool is missing: the wine tests are skipped (Debian: apt-get install wine g++-mingw-w64-x86-64 xvfb tmux)"
       exit 77
     fi
   done
 }
 
-# Wine quiet and on its own: a private prefix and home, no window, no add-on installers.
+# Wine quiet and on its own: a private prefix and home, no add-on installers, and windows only
+# on the private X server that the start step leaves running (wine's desktop takes the display
+# of whichever program starts it, so every step has the same one).
 export WINEPREFIX=$work/prefix HOME=$work/home WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+if [ -s "$work/xvfb.display" ]; then
+  DISPLAY=:$(cat "$work/xvfb.display")
+  export DISPLAY
+fi
+
+# Starts a private X server for the console windows, on a display number it picks itself, and
+# leaves it to the stop step; without Xvfb the console scenes are skipped.
+start_x() {
+  local display=$work/display.$$
+  rm -f "$display"
+  command -v Xvfb >/dev/null || return 0
+  mkfifo "$display"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$display" </dev/null >"$work/xvfb.log" 2>&1 &
+  echo $! >"$work/xvfb.pid"
+  local number
+  if ! read -r -t 30 number <"$display"; then
+    cat "$work/xvfb.log"
+    echo "FAILED: Xvfb did not start"
+    exit 1
+  fi
+  rm -f "$display"
+  echo "$number" >"$work/xvfb.display"
+  export DISPLAY=:$number
+}
 
 # The time the step took, for the log.
 took() {
@@ -40,12 +69,14 @@ start() {
   need wine wineserver x86_64-w64-mingw32-g++
   mkdir -p "$work" "$HOME"
   if ! { cmake -S "$source" -B "$work/build" --toolchain "$source/cmake/mingw-w64.cmake" &&
-         cmake --build "$work/build" --target package; } >"$work/build.log" 2>&1; then
+         cmake --build "$work/build" --target package console_host; } >"$work/build.log" 2>&1; then
     cat "$work/build.log"
     echo "FAILED: the cross-build"
     exit 1
   fi
   echo "lumo.exe: $(stat -c %s "$exe") bytes"
+  stop  # what a run that never reached its stop step left running
+  start_x
   # Every wine program started here outlives this step: none may hold CTest's output open.
   wineserver -p </dev/null >/dev/null 2>&1
   if [ ! -f "$WINEPREFIX/system.reg" ] &&
@@ -89,6 +120,43 @@ run_case() {
     cat "$cases/$name.DIF" "$cases/$name.ERR"
     failures=$((failures + 1))
   fi
+}
+
+# Runs lumo.exe in wine's own console for every console scene: console_host sizes the window,
+# types the keys and prints the window; the picture and the exit status are compared with the
+# model's picture and with 0 for keys that end with Ctrl-C, else with the host's 10 for lumo
+# still waiting for keys.
+consoles() {
+  local case_files=$1 folder=$work/consoles
+  need wine Xvfb
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "no X server was started: the console scenes are skipped (Debian: apt-get install xvfb)"
+    exit 77
+  fi
+  rm -rf "$folder" && mkdir -p "$folder"
+  "$case_files" consoles "$folder" || { echo "FAILED: case_files"; exit 1; }
+  cp "$exe" "$work/build/console_host.exe" "$folder/"
+  local failures=0 name size window ending options shown got want
+  while read -r name size window ending; do
+    options=(--size "$size")
+    [ "$window" = held ] && options+=(--held)
+    shown=$name.$size.shown
+    (cd "$folder" && timeout 120 wine console_host.exe "${options[@]}" "$name.keys" lumo.exe \
+      "$name.txt" >"$shown" 2>"$shown.err")
+    got=$?
+    want=10
+    [ "$ending" = ends ] && want=0
+    if diff -q "$folder/$shown" "$folder/$name.$size.screen" >/dev/null && [ "$got" -eq "$want" ]; then
+      echo "ok: $name in $size ($window)"
+    else
+      echo "FAILED: $name in $size ($window), exit status $got, expected $want (shown, then expected)"
+      diff "$folder/$shown" "$folder/$name.$size.screen" | head -30
+      cat "$folder/$shown.err"
+      failures=$((failures + 1))
+    fi
+  done <"$folder/consoles"
+  took "$failures failed"
+  [ "$failures" -eq 0 ]
 }
 
 # Types keys into lumo.exe on wine's console, which wine shows in a tmux window: the keys come
@@ -145,16 +213,19 @@ show_pane() {
   echo "cursor: $(tmux -L "$socket" display -p '#{cursor_x},#{cursor_y}'), expected 22,24"
 }
 
-# Ends the server and with it every wine program of the run.
+# Ends the wine server, and with it every wine program of the run, then the X server.
 stop() {
   command -v wineserver >/dev/null && wineserver -k >/dev/null 2>&1
+  [ -s "$work/xvfb.pid" ] && kill "$(cat "$work/xvfb.pid")" 2>/dev/null
+  rm -f "$work/xvfb.pid" "$work/xvfb.display"
   return 0
 }
 
 case $step in
   start) start "$3" ;;
   cases) cases "$3" "$4" ;;
+  consoles) consoles "$3" ;;
   console) console "$3" ;;
   stop) stop ;;
-  *) echo "usage: wine.sh start|cases|console|stop WORK ..." >&2; exit 2 ;;
+  *) echo "usage: wine.sh start|cases|consoles|console|stop WORK ..." >&2; exit 2 ;;
 esac

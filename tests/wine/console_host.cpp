@@ -1,0 +1,338 @@
+// console_host: runs lumo.exe in a console of its own under wine, types keys into it as a
+// keyboard gives them, and prints what the console's window then shows, in the format of the
+// screen model's pictures: each row without its trailing blanks, then "cursor COLUMN ROW",
+// counted from the window's top-left cell.
+//
+//   console_host [--size COLUMNSxROWS] [--held] KEYS PROGRAM [ARGUMENT...]
+//
+// --size gives the window (80x25 by default) in a buffer 100 rows taller; --held fills the
+// window with text before the program starts, so that it stands below the buffer's top.
+// KEYS is a file of key codes, one byte each, typed once the program has taken the console's
+// input. The picture is taken when the program has ended, or when it has read every key and
+// the window has held still for a while. The exit status is the program's, or WAITING when it
+// was still waiting for keys (the host then ends it), or FAILED when the host could not run it.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int WAITING = 10, FAILED = 11;
+constexpr DWORD POLL_MS = 20;
+constexpr int STILL_POLLS = 25;       // the window held still this long: the program is done
+constexpr DWORD DEADLINE_MS = 30000;  // for the program to take the console, and to finish
+constexpr SHORT SCROLLBACK = 100;     // rows of the buffer above and below the window
+
+// The host's standard output and error as it was started, before it has a console.
+HANDLE report, errors;
+
+// Says what went wrong and ends the host.
+[[noreturn]] void fail(const std::string& why)
+{
+    std::string line = "console_host: " + why + " (error " + std::to_string(GetLastError()) + ")\n";
+    DWORD done;
+    WriteFile(errors, line.data(), static_cast<DWORD>(line.size()), &done, nullptr);
+    ExitProcess(FAILED);
+}
+
+// One key of a US keyboard: the characters it gives without and with Shift, its PC scan code
+// and its virtual key.
+struct KeyCap {
+    char plain, shifted;
+    WORD scan, virtual_key;
+};
+
+// The keys that give characters, row by row from the digits down.
+std::vector<KeyCap> keyboard()
+{
+    struct Row {
+        const char *plain, *shifted;
+        WORD first_scan;
+    };
+    const Row rows[] = {{"1234567890-=", "!@#$%^&*()_+", 0x02},
+                        {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+                        {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+                        {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+                        {" ", " ", 0x39}};
+    const std::string punctuation = "-=[];'`\\,./";
+    const WORD punctuation_keys[] = {VK_OEM_MINUS, VK_OEM_PLUS,   VK_OEM_4, VK_OEM_6,
+                                     VK_OEM_1,     VK_OEM_7,      VK_OEM_3, VK_OEM_5,
+                                     VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2};
+    std::vector<KeyCap> caps;
+    for (const Row& row : rows) {
+        for (size_t i = 0; row.plain[i]; i++) {
+            char plain = row.plain[i];
+            WORD key = plain == ' ' ? WORD{VK_SPACE}
+                       : punctuation.find(plain) != std::string::npos
+                           ? punctuation_keys[punctuation.find(plain)]
+                       : plain >= 'a' ? WORD(plain - 'a' + 'A')
+                                      : WORD(plain);
+            caps.push_back({plain, row.shifted[i], static_cast<WORD>(row.first_scan + i), key});
+        }
+    }
+    return caps;
+}
+
+// A key going down or up, with the shift keys held as the state says.
+INPUT_RECORD key_event(bool down, WORD virtual_key, WORD scan, char character, DWORD state)
+{
+    INPUT_RECORD record = {};
+    record.EventType = KEY_EVENT;
+    KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    key.bKeyDown = down;
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = virtual_key;
+    key.wVirtualScanCode = scan;
+    key.uChar.AsciiChar = character;
+    key.dwControlKeyState = state;
+    return record;
+}
+
+// The events a keyboard gives for the code: Ctrl or Shift pressed first where it needs one,
+// the key down and up, the shift let go.
+void type_code(unsigned char code, const std::vector<KeyCap>& caps,
+               std::vector<INPUT_RECORD>& events)
+{
+    WORD key = 0, scan = 0;
+    DWORD state = 0;
+    if (code == 0x1B || code == '\t' || code == '\r' || code == '\b') {
+        key = code == 0x1B ? VK_ESCAPE : code == '\t' ? VK_TAB : code == '\r' ? VK_RETURN : VK_BACK;
+        scan = code == 0x1B ? 0x01 : code == '\t' ? 0x0F : code == '\r' ? 0x1C : 0x0E;
+    } else if (code >= 1 && code <= 26) {
+        for (const KeyCap& cap : caps)
+            if (cap.plain == 'a' + code - 1)
+                key = cap.virtual_key, scan = cap.scan;
+        state = LEFT_CTRL_PRESSED;
+    } else {
+        for (const KeyCap& cap : caps) {
+            if (cap.plain == static_cast<char>(code) || cap.shifted == static_cast<char>(code)) {
+                key = cap.virtual_key, scan = cap.scan;
+                state = cap.plain == static_cast<char>(code) ? 0 : SHIFT_PRESSED;
+                break;
+            }
+        }
+    }
+    if (scan == 0)
+        fail("no key types the code " + std::to_string(code));
+    WORD shift_key = state == LEFT_CTRL_PRESSED ? VK_CONTROL : VK_SHIFT;
+    WORD shift_scan = state == LEFT_CTRL_PRESSED ? 0x1D : 0x2A;
+    if (state)
+        events.push_back(key_event(true, shift_key, shift_scan, 0, state));
+    events.push_back(key_event(true, key, scan, static_cast<char>(code), state));
+    events.push_back(key_event(false, key, scan, static_cast<char>(code), state));
+    if (state)
+        events.push_back(key_event(false, shift_key, shift_scan, 0, 0));
+}
+
+// The whole file's bytes.
+std::string contents(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        fail(std::string("cannot read ") + path);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// A console opened by name, so that it is the new console's whatever the standard handles are.
+HANDLE open_console(const char* name)
+{
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE handle =
+        CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherited, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        fail(std::string("cannot open ") + name);
+    return handle;
+}
+
+// The window made columns by rows at the buffer's top, in a buffer as wide and taller.
+void size_console(HANDLE out, SHORT columns, SHORT rows)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(out, &info))
+        fail("the console has no screen buffer: is there an X display?");
+    // The window first shrinks to fit both buffers, the old and the new.
+    SHORT width = info.srWindow.Right - info.srWindow.Left + 1;
+    SHORT height = info.srWindow.Bottom - info.srWindow.Top + 1;
+    SMALL_RECT small = {0, 0, static_cast<SHORT>((width < columns ? width : columns) - 1),
+                        static_cast<SHORT>((height < rows ? height : rows) - 1)};
+    SMALL_RECT whole = {0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+    if (!SetConsoleWindowInfo(out, TRUE, &small) ||
+        !SetConsoleScreenBufferSize(out, {columns, static_cast<SHORT>(rows + SCROLLBACK)}) ||
+        !SetConsoleWindowInfo(out, TRUE, &whole))
+        fail("cannot size the console to " + std::to_string(columns) + "x" + std::to_string(rows));
+}
+
+// Lines of text written as a program would, more than the window holds, so that the window
+// has moved down the buffer and every cell of it holds a letter.
+void write_held_text(HANDLE out, SHORT columns, SHORT rows)
+{
+    std::string text;
+    for (int line = 0; line < rows + SCROLLBACK / 2; line++) {
+        std::string row = "held " + std::to_string(line) + " ";
+        while (row.size() < static_cast<size_t>(columns - 1))
+            row += static_cast<char>('a' + (line + row.size()) % 26);
+        text += row + "\r\n";
+    }
+    DWORD done;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!WriteConsoleA(out, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) ||
+        !GetConsoleScreenBufferInfo(out, &info) || info.srWindow.Top == 0)
+        fail("the held text did not move the window down the buffer");
+}
+
+// The command line of the program and its arguments, each in quotes.
+std::string command_line(int argc, char** argv, int first)
+{
+    std::string line;
+    for (int i = first; i < argc; i++) {
+        std::string argument = argv[i];
+        if (argument.find('"') != std::string::npos)
+            fail("an argument holds a quote");
+        line += (line.empty() ? "\"" : " \"") + argument + "\"";
+    }
+    return line;
+}
+
+// Starts the program on the console's input and output.
+PROCESS_INFORMATION start(std::string line, HANDLE in, HANDLE out)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process))
+        fail("cannot start " + line);
+    return process;
+}
+
+// True once the process has ended.
+bool ended(HANDLE process)
+{
+    return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+}
+
+// Waits until the program has taken the console's input (line input switched off), so that
+// no key arrives while Ctrl-C would still be a signal; false when it ended first.
+bool wait_for_raw_input(HANDLE in, HANDLE process)
+{
+    for (DWORD waited = 0; waited < DEADLINE_MS; waited += POLL_MS) {
+        DWORD mode;
+        if (GetConsoleMode(in, &mode) && !(mode & ENABLE_LINE_INPUT))
+            return true;
+        if (ended(process))
+            return false;
+        Sleep(POLL_MS);
+    }
+    fail("the program never took the console's input");
+}
+
+// What the window shows: its rows without trailing blanks, then the cursor within it.
+std::string picture(HANDLE out)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(out, &info))
+        fail("cannot read the console");
+    const SMALL_RECT& window = info.srWindow;
+    DWORD columns = static_cast<DWORD>(window.Right - window.Left + 1);
+    std::string shown;
+    for (SHORT row = window.Top; row <= window.Bottom; row++) {
+        std::string cells(columns, ' ');
+        DWORD got = 0;
+        if (!ReadConsoleOutputCharacterA(out, &cells[0], columns, {window.Left, row}, &got))
+            fail("cannot read a row of the console");
+        cells.resize(got);
+        cells.erase(cells.find_last_not_of(' ') + 1);
+        shown += cells + "\n";
+    }
+    return shown + "cursor " + std::to_string(info.dwCursorPosition.X - window.Left) + " " +
+           std::to_string(info.dwCursorPosition.Y - window.Top) + "\n";
+}
+
+// Waits until the program has ended, or has read every key and the window has held still.
+// True when it ended.
+bool wait_until_done(HANDLE in, HANDLE out, HANDLE process)
+{
+    std::string last;
+    int still = 0;
+    for (DWORD waited = 0; waited < DEADLINE_MS; waited += POLL_MS) {
+        if (ended(process))
+            return true;
+        DWORD unread = 1;
+        GetNumberOfConsoleInputEvents(in, &unread);
+        std::string now = picture(out);
+        still = unread == 0 && now == last ? still + 1 : 0;
+        if (still == STILL_POLLS)
+            return false;
+        last = now;
+        Sleep(POLL_MS);
+    }
+    fail("the program neither ended nor held still");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    report = GetStdHandle(STD_OUTPUT_HANDLE);
+    errors = GetStdHandle(STD_ERROR_HANDLE);
+    SHORT columns = 80, rows = 25;
+    bool held = false;
+    int at = 1;
+    for (; at < argc && argv[at][0] == '-' && argv[at][1] == '-'; at++) {
+        std::string option = argv[at];
+        int width = 0, height = 0;
+        if (option == "--held")
+            held = true;
+        // NOLINTNEXTLINE(cert-err34-c): a size that does not parse is refused just below
+        else if (option == "--size" && at + 1 < argc &&
+                 std::sscanf(argv[++at], "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
+            columns = static_cast<SHORT>(width), rows = static_cast<SHORT>(height);
+        else
+            fail("usage: console_host [--size COLUMNSxROWS] [--held] KEYS PROGRAM [ARGUMENT...]");
+    }
+    if (argc - at < 2)
+        fail("usage: console_host [--size COLUMNSxROWS] [--held] KEYS PROGRAM [ARGUMENT...]");
+    std::vector<KeyCap> caps = keyboard();
+    std::vector<INPUT_RECORD> events;
+    for (char code : contents(argv[at]))
+        type_code(static_cast<unsigned char>(code), caps, events);
+
+    FreeConsole();
+    if (!AllocConsole())
+        fail("cannot make a console");
+    HANDLE in = open_console("CONIN$"), out = open_console("CONOUT$");
+    size_console(out, columns, rows);
+    if (held)
+        write_held_text(out, columns, rows);
+    PROCESS_INFORMATION process = start(command_line(argc, argv, at + 1), in, out);
+    if (wait_for_raw_input(in, process.hProcess) && !events.empty()) {
+        DWORD written = 0;
+        if (!WriteConsoleInputA(in, events.data(), static_cast<DWORD>(events.size()), &written) ||
+            written != events.size())
+            fail("cannot type the keys");
+    }
+    bool finished = wait_until_done(in, out, process.hProcess);
+    std::string shown = picture(out);
+    DWORD done;
+    WriteFile(report, shown.data(), static_cast<DWORD>(shown.size()), &done, nullptr);
+    if (!finished) {
+        TerminateProcess(process.hProcess, 0);
+        return WAITING;
+    }
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    return static_cast<int>(status);
+}
