@@ -24,6 +24,11 @@ static DWORD saved_input, saved_output;  // the console modes as lumo found them
 static volatile LONG input_taken;        // the input mode was changed and must be put back
 static volatile LONG output_taken;       // the output mode was changed and must be put back
 
+// The console's input records read in one call, and how many of them were taken.
+constexpr DWORD RECORDS_MAX = 32;
+static INPUT_RECORD records[RECORDS_MAX];
+static DWORD records_read, records_taken;
+
 // The codes of the last key event that the key loop has not had yet.
 static KeyCodes pending;
 static int pending_next;
@@ -191,13 +196,26 @@ static KeyEvent key_event(const KEY_EVENT_RECORD& record)
             alt && !ctrl};
 }
 
+// The next console input record: the next of those read together, or the first of the next
+// read, which waits for one; false when the console fails. One read takes all that are there,
+// a key's going down and up, the Ctrl before it and keys typed ahead.
+static bool next_record(INPUT_RECORD& record)
+{
+    if (records_taken == records_read) {
+        records_taken = records_read = 0;
+        if (!ReadConsoleInputA(input, records, RECORDS_MAX, &records_read) || records_read == 0)
+            return false;
+    }
+    record = records[records_taken++];
+    return true;
+}
+
 // Waits for the next console key event that gives codes; false when the console fails.
 static bool next_key_event()
 {
     for (;;) {
         INPUT_RECORD record;
-        DWORD got = 0;
-        if (!ReadConsoleInputA(input, &record, 1, &got) || got == 0)
+        if (!next_record(record))
             return false;
         if (record.EventType != KEY_EVENT)
             continue;

@@ -3,14 +3,17 @@
 // screen model's pictures: each row without its trailing blanks, then "cursor COLUMN ROW",
 // counted from the window's top-left cell.
 //
-//   console_host [--size COLUMNSxROWS] [--held] KEYS PROGRAM [ARGUMENT...]
+//   console_host [--size COLUMNSxROWS] [--held] [--paced] [--env NAME=VALUE]
+//                KEYS PROGRAM [ARGUMENT...]
 //
 // --size gives the window (80x25 by default) in a buffer 100 rows taller; --held fills the
 // window with text before the program starts, so that it stands below the buffer's top.
 // KEYS is a file of key codes, one byte each, typed once the program has taken the console's
-// input. The picture is taken when the program has ended, or when it has read every key and
-// the window has held still for a while. The exit status is the program's, or WAITING when it
-// was still waiting for keys (the host then ends it), or FAILED when the host could not run it.
+// input: all at once, as typed ahead, or with --paced each key once the program has read the
+// one before. --env sets a variable for the program alone (the benchmarks' trace). The picture is
+// taken when the program has ended, or when it has read every key and the window has held still for
+// a while. The exit status is the program's, or WAITING when it was still waiting for keys (the
+// host then ends it), or FAILED when the host could not run it.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -282,57 +285,127 @@ bool wait_until_done(HANDLE in, HANDLE out, HANDLE process)
     fail("the program neither ended nor held still");
 }
 
+// How the host was asked to run the program.
+struct Options {
+    SHORT columns = 80, rows = 25;
+    bool held = false;        // the window held text before
+    bool paced = false;       // each key typed once the program has read the one before
+    std::string environment;  // NAME=VALUE set for the program alone
+    int keys = 0;             // the argument that names the keys; the program follows it
+};
+
+// The options, or the usage and the end.
+Options options(int argc, char** argv)
+{
+    const char* usage = "usage: console_host [--size COLUMNSxROWS] [--held] [--paced] "
+                        "[--env NAME=VALUE] KEYS PROGRAM [ARGUMENT...]";
+    Options chosen;
+    int at = 1;
+    for (; at < argc && std::string(argv[at]).rfind("--", 0) == 0; at++) {
+        std::string option = argv[at];
+        int width = 0, height = 0;
+        if (option == "--held")
+            chosen.held = true;
+        else if (option == "--paced")
+            chosen.paced = true;
+        else if (option == "--env" && at + 1 < argc)
+            chosen.environment = argv[++at];
+        // NOLINTNEXTLINE(cert-err34-c): a size that does not parse is refused just below
+        else if (option == "--size" && at + 1 < argc &&
+                 std::sscanf(argv[++at], "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
+            chosen.columns = static_cast<SHORT>(width), chosen.rows = static_cast<SHORT>(height);
+        else
+            fail(usage);
+    }
+    if (argc - at < 2)
+        fail(usage);
+    chosen.keys = at;
+    return chosen;
+}
+
+// The events of each key in the file.
+std::vector<std::vector<INPUT_RECORD>> keys_of(const char* path)
+{
+    std::vector<KeyCap> caps = keyboard();
+    std::vector<std::vector<INPUT_RECORD>> keys;
+    for (char code : contents(path)) {
+        keys.emplace_back();
+        type_code(static_cast<unsigned char>(code), caps, keys.back());
+    }
+    return keys;
+}
+
+// Puts the events into the console's input.
+void write_events(HANDLE in, const std::vector<INPUT_RECORD>& events)
+{
+    DWORD written = 0;
+    if (events.empty())
+        return;
+    if (!WriteConsoleInputA(in, events.data(), static_cast<DWORD>(events.size()), &written) ||
+        written != events.size())
+        fail("cannot type the keys");
+}
+
+// Types the keys all at once, as typed ahead, or paced: each once the program has read every
+// event before it (or has ended).
+void type_keys(HANDLE in, HANDLE process, const std::vector<std::vector<INPUT_RECORD>>& keys,
+               bool paced)
+{
+    std::vector<INPUT_RECORD> all;
+    for (const std::vector<INPUT_RECORD>& key : keys) {
+        if (!paced) {
+            all.insert(all.end(), key.begin(), key.end());
+            continue;
+        }
+        write_events(in, key);
+        DWORD unread = 1;
+        for (DWORD waited = 0; unread > 0 && !ended(process); waited++) {
+            if (waited == DEADLINE_MS || !GetNumberOfConsoleInputEvents(in, &unread))
+                fail("the program stopped reading keys");
+            Sleep(1);
+        }
+    }
+    write_events(in, all);
+}
+
+// Prints the window's picture; the program's exit status, or WAITING when it had not ended.
+int finish(HANDLE in, HANDLE out, HANDLE process)
+{
+    bool finished = wait_until_done(in, out, process);
+    std::string shown = picture(out);
+    DWORD done;
+    WriteFile(report, shown.data(), static_cast<DWORD>(shown.size()), &done, nullptr);
+    if (!finished) {
+        TerminateProcess(process, 0);
+        return WAITING;
+    }
+    DWORD status = 0;
+    GetExitCodeProcess(process, &status);
+    return static_cast<int>(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     report = GetStdHandle(STD_OUTPUT_HANDLE);
     errors = GetStdHandle(STD_ERROR_HANDLE);
-    SHORT columns = 80, rows = 25;
-    bool held = false;
-    int at = 1;
-    for (; at < argc && argv[at][0] == '-' && argv[at][1] == '-'; at++) {
-        std::string option = argv[at];
-        int width = 0, height = 0;
-        if (option == "--held")
-            held = true;
-        // NOLINTNEXTLINE(cert-err34-c): a size that does not parse is refused just below
-        else if (option == "--size" && at + 1 < argc &&
-                 std::sscanf(argv[++at], "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
-            columns = static_cast<SHORT>(width), rows = static_cast<SHORT>(height);
-        else
-            fail("usage: console_host [--size COLUMNSxROWS] [--held] KEYS PROGRAM [ARGUMENT...]");
-    }
-    if (argc - at < 2)
-        fail("usage: console_host [--size COLUMNSxROWS] [--held] KEYS PROGRAM [ARGUMENT...]");
-    std::vector<KeyCap> caps = keyboard();
-    std::vector<INPUT_RECORD> events;
-    for (char code : contents(argv[at]))
-        type_code(static_cast<unsigned char>(code), caps, events);
+    Options chosen = options(argc, argv);
+    std::vector<std::vector<INPUT_RECORD>> keys = keys_of(argv[chosen.keys]);
 
     FreeConsole();
     if (!AllocConsole())
         fail("cannot make a console");
     HANDLE in = open_console("CONIN$"), out = open_console("CONOUT$");
-    size_console(out, columns, rows);
-    if (held)
-        write_held_text(out, columns, rows);
-    PROCESS_INFORMATION process = start(command_line(argc, argv, at + 1), in, out);
-    if (wait_for_raw_input(in, process.hProcess) && !events.empty()) {
-        DWORD written = 0;
-        if (!WriteConsoleInputA(in, events.data(), static_cast<DWORD>(events.size()), &written) ||
-            written != events.size())
-            fail("cannot type the keys");
-    }
-    bool finished = wait_until_done(in, out, process.hProcess);
-    std::string shown = picture(out);
-    DWORD done;
-    WriteFile(report, shown.data(), static_cast<DWORD>(shown.size()), &done, nullptr);
-    if (!finished) {
-        TerminateProcess(process.hProcess, 0);
-        return WAITING;
-    }
-    DWORD status = 0;
-    GetExitCodeProcess(process.hProcess, &status);
-    return static_cast<int>(status);
+    size_console(out, chosen.columns, chosen.rows);
+    if (chosen.held)
+        write_held_text(out, chosen.columns, chosen.rows);
+    size_t equals = chosen.environment.find('=');
+    if (equals != std::string::npos)
+        SetEnvironmentVariableA(chosen.environment.substr(0, equals).c_str(),
+                                chosen.environment.substr(equals + 1).c_str());
+    PROCESS_INFORMATION process = start(command_line(argc, argv, chosen.keys + 1), in, out);
+    if (wait_for_raw_input(in, process.hProcess))
+        type_keys(in, process.hProcess, keys, chosen.paced);
+    return finish(in, out, process.hProcess);
 }

@@ -10,6 +10,8 @@
 #                                             console_host, compared whole with the model
 #   wine.sh console WORK SCREEN               keys typed into wine's console in an 80x25 tmux
 #                                             window, the screen compared with SCREEN
+#   wine.sh run WORK COMMAND...               runs the command with the server and the X
+#                                             server that start left (for the benchmarks)
 #   wine.sh stop WORK                         ends the server
 set -u
 step=$1 work=$2
@@ -226,6 +228,7 @@ case $step in
   cases) cases "$3" "$4" ;;
   consoles) consoles "$3" ;;
   console) console "$3" ;;
+  run) shift 2; "$@" ;;
   stop) stop ;;
-  *) echo "usage: wine.sh start|cases|consoles|console|stop WORK ..." >&2; exit 2 ;;
+  *) echo "usage: wine.sh start|cases|consoles|console|run|stop WORK ..." >&2; exit 2 ;;
 esac
