@@ -4,14 +4,14 @@
 tests/wine/wine.sh cross-builds lumo.exe and the tests' console_host, makes a wine prefix and
 starts a private X server; console_host then runs lumo.exe in a console of its own with wine's
 relay trace switched on for lumo.exe alone (not for the host or the console) and types the
-keys. Every call lumo.exe makes into KERNEL32 is in the trace; the console's are counted by
-name. A run that moves the cursor to the bottom row and ends with Ctrl-C is the base; a run
+keys. Every call lumo.exe makes into KERNEL32 is in the trace; the console's, and ReadFile
+and WriteFile, are counted by name. A run that moves the cursor to the bottom row and ends with Ctrl-C is the base; a run
 with SCROLLS more Ctrl-X costs the base plus SCROLLS scrolls, a run with ECHOES letters typed
 the base plus ECHOES echoes, so start-up, the first page and the end cancel out. Each key is
 typed once lumo.exe has read the one before, its events (Ctrl down, the key down and up, Ctrl
 up) in one write; from a real keyboard the key's release comes later, one more read.
 
-    bench/winecalls.py [--work build-bench-win] [--scrolls 100] [--echoes 50]
+    bench/winecalls.py [--work build-bench-win] [--scrolls 100] [--echoes 50] [--lumo EXE]
 
 The figures are printed per key, each console function apart; the target is at most 3 calls
 for a scroll and at most 3 for an echo."""
@@ -28,7 +28,8 @@ from ptybench import ROWS, CTRL_C, CTRL_X, write_file  # the same file of lines
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WINE_SH = os.path.join(SOURCE, "tests", "wine", "wine.sh")
-CALL = re.compile(rb"^[0-9a-f]+:Call KERNEL32\.(\w*Console\w*)\(")
+# The console's own functions, and the file functions that also read and write a console.
+CALL = re.compile(rb"^[0-9a-f]+:Call KERNEL32\.(\w*Console\w*|ReadFile|WriteFile)\(")
 
 
 def wine_sh(work, *arguments, **run):
@@ -67,6 +68,7 @@ def main():
     parser.add_argument("--work", default=os.path.join(SOURCE, "build-bench-win"))
     parser.add_argument("--scrolls", type=int, default=100)
     parser.add_argument("--echoes", type=int, default=50)
+    parser.add_argument("--lumo", help="count this lumo.exe instead of the one built (a before)")
     args = parser.parse_args()
     work = os.path.abspath(args.work)
     started = wine_sh(work, "start", SOURCE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -77,8 +79,9 @@ def main():
     try:
         folder = os.path.join(work, "calls")
         os.makedirs(folder, exist_ok=True)
-        for program in ("lumo.exe", "console_host.exe"):
-            shutil.copy(os.path.join(work, "build", program), folder)
+        shutil.copy(os.path.join(work, "build", "console_host.exe"), folder)
+        shutil.copy(args.lumo or os.path.join(work, "build", "lumo.exe"),
+                    os.path.join(folder, "lumo.exe"))
         lines = write_file(os.path.join(folder, "lines.txt"), 60000)
         print("a file of %d numbered lines; %d scrolls, %d letters echoed"
               % (lines, args.scrolls, args.echoes))

@@ -161,8 +161,9 @@ consoles() {
   [ "$failures" -eq 0 ]
 }
 
-# Types keys into lumo.exe on wine's console, which wine shows in a tmux window: the keys come
-# as console key events and the output through the console's own terminal.
+# Types keys into lumo.exe on wine's console on a tty, in a tmux window: wine turns the
+# terminal's sequences for Up, F1 and Alt-X into the console's key events itself (the only
+# keys here that no test of ours makes), and shows the console's cells on the terminal.
 console() {
   expected=$1 socket=lumo-wine-$$
   local folder=$work/console key
