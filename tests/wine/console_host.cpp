@@ -10,14 +10,16 @@
 // window with text before the program starts, so that it stands below the buffer's top.
 // KEYS is a file of key codes, one byte each, typed once the program has taken the console's
 // input: all at once, as typed ahead, or with --paced each key once the program has read the
-// one before. --env sets a variable for the program alone (the benchmarks' trace). The picture is
-// taken when the program has ended, or when it has read every key and the window has held still for
-// a while. The exit status is the program's, or WAITING when it was still waiting for keys (the
-// host then ends it), or FAILED when the host could not run it.
+// one before. --env sets a variable for the program alone (the benchmarks' trace).
+//
+// The picture is taken when the program has ended, or when it has read every key and the
+// window has held still for a while. The exit status is the program's, or WAITING when it was
+// still waiting for keys (the host then ends it), or FAILED when the host could not run it or
+// the window moved in the buffer while the program ran (the console moves it to show a cursor
+// placed outside it).
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -163,8 +165,8 @@ void size_console(HANDLE out, SHORT columns, SHORT rows)
     if (!GetConsoleScreenBufferInfo(out, &info))
         fail("the console has no screen buffer: is there an X display?");
     // The window first shrinks to fit both buffers, the old and the new.
-    SHORT width = info.srWindow.Right - info.srWindow.Left + 1;
-    SHORT height = info.srWindow.Bottom - info.srWindow.Top + 1;
+    auto width = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
+    auto height = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
     SMALL_RECT small = {0, 0, static_cast<SHORT>((width < columns ? width : columns) - 1),
                         static_cast<SHORT>((height < rows ? height : rows) - 1)};
     SMALL_RECT whole = {0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
@@ -215,7 +217,7 @@ PROCESS_INFORMATION start(std::string line, HANDLE in, HANDLE out)
     startup.hStdOutput = out;
     startup.hStdError = out;
     PROCESS_INFORMATION process;
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                         &process))
         fail("cannot start " + line);
     return process;
@@ -249,12 +251,13 @@ std::string picture(HANDLE out)
     if (!GetConsoleScreenBufferInfo(out, &info))
         fail("cannot read the console");
     const SMALL_RECT& window = info.srWindow;
-    DWORD columns = static_cast<DWORD>(window.Right - window.Left + 1);
+    int width = window.Right - window.Left + 1;
+    auto columns = static_cast<DWORD>(width);
     std::string shown;
     for (SHORT row = window.Top; row <= window.Bottom; row++) {
         std::string cells(columns, ' ');
         DWORD got = 0;
-        if (!ReadConsoleOutputCharacterA(out, &cells[0], columns, {window.Left, row}, &got))
+        if (!ReadConsoleOutputCharacterA(out, cells.data(), columns, {window.Left, row}, &got))
             fail("cannot read a row of the console");
         cells.resize(got);
         cells.erase(cells.find_last_not_of(' ') + 1);
@@ -294,6 +297,20 @@ struct Options {
     int keys = 0;             // the argument that names the keys; the program follows it
 };
 
+// A size written COLUMNSxROWS, each from 1 to 999.
+void size_of(const char* text, SHORT& columns, SHORT& rows)
+{
+    char* end = nullptr;
+    long width = std::strtol(text, &end, 10);
+    if (*end != 'x')
+        fail(std::string("not a size: ") + text);
+    long height = std::strtol(end + 1, &end, 10);
+    if (*end != 0 || width < 1 || width > 999 || height < 1 || height > 999)
+        fail(std::string("not a size: ") + text);
+    columns = static_cast<SHORT>(width);
+    rows = static_cast<SHORT>(height);
+}
+
 // The options, or the usage and the end.
 Options options(int argc, char** argv)
 {
@@ -303,17 +320,14 @@ Options options(int argc, char** argv)
     int at = 1;
     for (; at < argc && std::string(argv[at]).rfind("--", 0) == 0; at++) {
         std::string option = argv[at];
-        int width = 0, height = 0;
         if (option == "--held")
             chosen.held = true;
         else if (option == "--paced")
             chosen.paced = true;
         else if (option == "--env" && at + 1 < argc)
             chosen.environment = argv[++at];
-        // NOLINTNEXTLINE(cert-err34-c): a size that does not parse is refused just below
-        else if (option == "--size" && at + 1 < argc &&
-                 std::sscanf(argv[++at], "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
-            chosen.columns = static_cast<SHORT>(width), chosen.rows = static_cast<SHORT>(height);
+        else if (option == "--size" && at + 1 < argc)
+            size_of(argv[++at], chosen.columns, chosen.rows);
         else
             fail(usage);
     }
@@ -368,13 +382,27 @@ void type_keys(HANDLE in, HANDLE process, const std::vector<std::vector<INPUT_RE
     write_events(in, all);
 }
 
+// Where the window stands in the buffer: its top and left cell.
+COORD window_origin(HANDLE out)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(out, &info))
+        fail("cannot read the console");
+    return {info.srWindow.Left, info.srWindow.Top};
+}
+
 // Prints the window's picture; the program's exit status, or WAITING when it had not ended.
-int finish(HANDLE in, HANDLE out, HANDLE process)
+// A program that drew outside the window has made the console move it: that is a failure.
+int finish(HANDLE in, HANDLE out, HANDLE process, COORD origin)
 {
     bool finished = wait_until_done(in, out, process);
     std::string shown = picture(out);
     DWORD done;
     WriteFile(report, shown.data(), static_cast<DWORD>(shown.size()), &done, nullptr);
+    COORD now = window_origin(out);
+    if (now.X != origin.X || now.Y != origin.Y)
+        fail("the window moved from row " + std::to_string(origin.Y) + " to row " +
+             std::to_string(now.Y) + " of the buffer");
     if (!finished) {
         TerminateProcess(process, 0);
         return WAITING;
@@ -405,7 +433,8 @@ int main(int argc, char** argv)
         SetEnvironmentVariableA(chosen.environment.substr(0, equals).c_str(),
                                 chosen.environment.substr(equals + 1).c_str());
     PROCESS_INFORMATION process = start(command_line(argc, argv, chosen.keys + 1), in, out);
+    COORD origin = window_origin(out);
     if (wait_for_raw_input(in, process.hProcess))
         type_keys(in, process.hProcess, keys, chosen.paced);
-    return finish(in, out, process.hProcess);
+    return finish(in, out, process.hProcess, origin);
 }
