@@ -1,6 +1,7 @@
 // The console on Windows: raw keys, and a page that lumo's own terminal draws into the
-// console's window, for a console interprets no control sequences unless it has VT processing
-// (and many have none). Redirected input and output are read and written as they are.
+// console's window, since a console interprets no control sequences unless it has VT
+// processing (and many have none). Redirected input and output are read and written as they
+// are.
 #define WIN32_LEAN_AND_MEAN  // the console, files and memory are all lumo needs
 #include <windows.h>
 
@@ -19,6 +20,7 @@ static bool output_is_console;           // the page is drawn into the console's
 static bool drawing;                     // lumo's terminal has taken over the window
 static SMALL_RECT window;                // the window in the console's buffer, as taken over
 static WORD attribute;                   // the console's colours when the terminal took over
+static char* window_block;               // the memory of the cells below, from the heap
 static CHAR_INFO* row_cells;             // the changed rows, as the console takes them
 static DWORD saved_input, saved_output;  // the console modes as lumo found them
 static volatile LONG input_taken;        // the input mode was changed and must be put back
@@ -36,16 +38,17 @@ static unsigned pending_repeats;  // a held key reports how often it repeated in
 
 // Keys as typed: no line input, no echo, and no processing, so Ctrl-C arrives as the code 3.
 // Terminal input is switched off too, for cursor keys would come as sequences, not scan codes.
+// A change of the buffer's size comes as an event, for the page to be drawn again.
 static void take_input()
 {
     input = GetStdHandle(STD_INPUT_HANDLE);
     if (!GetConsoleMode(input, &saved_input))
         return;
     input_is_console = true;
-    DWORD raw =
-        saved_input & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                          ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT |
-                                          ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+    DWORD raw = saved_input &
+                ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
+                                    ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+    raw |= ENABLE_WINDOW_INPUT;
     if (SetConsoleMode(input, raw))
         input_taken = 1;
 }
@@ -110,7 +113,8 @@ static void write_bytes(const char* bytes, unsigned n)
 }
 
 // lumo's terminal takes the console's window as it is now, blank, in the console's colours;
-// false when the console cannot say what its window is or there is no room for the cells.
+// false when the console cannot say what its window is or there is no room for the cells (a
+// window taken before then stays as it was).
 static bool take_window()
 {
     CONSOLE_SCREEN_BUFFER_INFO info;
@@ -125,6 +129,9 @@ static bool take_window()
     char* block = memory_alloc(count * (sizeof(CHAR_INFO) + 1));
     if (!block)
         return false;
+    if (window_block)
+        HeapFree(GetProcessHeap(), 0, window_block);
+    window_block = block;
     window = info.srWindow;
     attribute = info.wAttributes;
     row_cells = reinterpret_cast<CHAR_INFO*>(block);
@@ -210,33 +217,56 @@ static bool next_record(INPUT_RECORD& record)
     return true;
 }
 
-// Waits for the next console key event that gives codes; false when the console fails.
-static bool next_key_event()
+// What the console's input brought: a key event that gives codes, a new window that lumo's
+// terminal has taken, or a failed read.
+enum class ConsoleInput { KEY, NEW_WINDOW, FAILED };
+
+// A change of the buffer's size, which may have changed the window: lumo's terminal takes the
+// window anew, once for the changes that came together. False when it could not, or when the
+// page does not go to the console.
+static bool new_window()
+{
+    while (records_taken < records_read &&
+           records[records_taken].EventType == WINDOW_BUFFER_SIZE_EVENT)
+        records_taken++;
+    return drawing && take_window();
+}
+
+// Waits for the next console key event that gives codes, or for a new window.
+static ConsoleInput next_input()
 {
     for (;;) {
         INPUT_RECORD record;
         if (!next_record(record))
-            return false;
+            return ConsoleInput::FAILED;
+        if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && new_window())
+            return ConsoleInput::NEW_WINDOW;
         if (record.EventType != KEY_EVENT)
             continue;
-        pending = key_codes(key_event(record.Event.KeyEvent));
-        if (pending.count == 0)
-            continue;
+        KeyCodes codes = key_codes(key_event(record.Event.KeyEvent));
+        if (codes.count == 0)
+            continue;  // what is left of the last key event stays as it is
+        pending = codes;
         pending_next = 0;
         pending_repeats = record.Event.KeyEvent.wRepeatCount;
-        return true;
+        return ConsoleInput::KEY;
     }
 }
 
-// One code from the console's keys: what is left of the last key event, or the next one's.
+// One code from the console's keys: what is left of the last key event, or the next one's;
+// KEY_REDRAW when the window changed first.
 static short console_key()
 {
     if (pending_next == pending.count) {
         if (pending_repeats > 1) {
             pending_repeats--;
             pending_next = 0;
-        } else if (!next_key_event()) {
-            process_exit(1);  // a console's keys have no end: this read failed
+        } else {
+            ConsoleInput next = next_input();
+            if (next == ConsoleInput::FAILED)
+                process_exit(1);  // a console's keys have no end: this read failed
+            if (next == ConsoleInput::NEW_WINDOW)
+                return KEY_REDRAW;
         }
     }
     return pending.code[pending_next++];

@@ -10,19 +10,22 @@
 //                             NAME.screen, and a line "NAME LOCALE" in the list "resizes"
 //   case_files consoles FOLDER
 //                             the scenes shown on a console that draws every byte in one
-//                             cell, in windows of 80x25 and larger: NAME.txt, NAME.keys,
-//                             NAME.COLUMNSxROWS.screen (what the model of a terminal of the
-//                             window's size shows after lumo's expected bytes) and a line
-//                             "NAME COLUMNSxROWS WINDOW ENDING" in the list "consoles", where
-//                             WINDOW is "new" for a blank window and "held" for one that held
-//                             text, and ENDING is "ends" when the keys end with Ctrl-C and
-//                             "waits" when lumo is left waiting for more
+//                             cell, in windows of 80x25 and others: SCENE.txt, SCENE.keys,
+//                             SCENE.screen (what the model of a terminal of the window's last
+//                             size shows after the bytes lumo is expected to write there) and
+//                             a line "SCENE COLUMNSxROWS WINDOW RESIZES ENDING" in the list
+//                             "consoles": WINDOW is "new" for a blank window and "held" for one
+//                             that held text, RESIZES "-" or the sizes the window is given
+//                             after the keys, one after the other ("80x24,80x25"), ENDING
+//                             lumo's exit status, or "waits" when it is left waiting for keys
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/lib/bytes.h"
 #include "tests/lib/cases.h"
+#include "tests/lib/pages.h"
 #include "tests/lib/run.h"
 #include "tests/lib/screen_model.h"
 
@@ -40,12 +43,48 @@ const char* const console_names[] = {"full80",  "full80v",  "full80r", "over80",
                                      "scroll",  "right",    "pastend", "tabs",
                                      "c1pairs", "midtyped", "first",   "ctrlbyte"};
 
-// A window larger than 80x25, which held text before: keys typed past column 80 there.
-struct Window {
-    const char* name;
-    int columns, rows;
+// A scene on a console: the file and keys, the window lumo starts in and the sizes it is given
+// after the keys, how lumo ends, and the picture the window shows at the end.
+struct ConsoleScene {
+    std::string name, file, keys;
+    std::string size;     // the window at the start, COLUMNSxROWS
+    std::string window;   // "new" or "held"
+    std::string resizes;  // "-", or the sizes given after the keys
+    std::string ending;   // lumo's exit status, or "waits"
+    std::string picture;
 };
-const Window larger_windows[] = {{"midtyped", 100, 30}};
+
+// How lumo ends after the case's keys on a console, whose keys never end: with its status
+// after a Ctrl-C, else still waiting.
+std::string ending(const Case& c)
+{
+    return !c.keys.empty() && c.keys.back() == '\x03' ? std::to_string(c.status) : "waits";
+}
+
+// The console scenes: the cases in a new 80x25 window; keys typed past column 80 in a 100x30
+// window that held text; and the page drawn again in the whole window after the window grew,
+// or shrank below 80x25 and grew back (the view two lines down, the cursor on the bottom row).
+std::vector<ConsoleScene> console_scenes()
+{
+    std::vector<ConsoleScene> scenes;
+    for (const char* name : console_names)
+        for (const Case& c : cases())
+            if (c.name == std::string(name))
+                scenes.push_back({c.name, c.file, c.keys, "80x25", "new", "-", ending(c),
+                                  model_picture(c.output)});
+    for (const Case& c : cases())
+        if (c.name == std::string("midtyped"))
+            scenes.push_back({"midtyped-100x30", c.file, c.keys, "100x30", "held", "-", ending(c),
+                              model_picture(c.output, 30, 100)});
+    auto lines = numbered(40);
+    std::string keys = repeat(26, "\x18");
+    std::string redrawn = drawn_page(lines, 2, 0) + CUP(24, 0);
+    scenes.push_back({"grown", file_of(lines), keys, "80x25", "new", "100x30", "waits",
+                      model_picture(redrawn, 30, 100)});
+    scenes.push_back({"regrown", file_of(lines), keys, "80x25", "new", "80x24,80x25", "waits",
+                      model_picture(redrawn)});
+    return scenes;
+}
 
 // One case for wine, named as DOS names it.
 void write_case(const std::string& folder, const Case& c, std::ofstream& list)
@@ -89,17 +128,15 @@ void write_resize_scene(const std::string& folder, std::ofstream& list)
     list << "resize C.UTF-8\n";
 }
 
-// One scene for a console window of columns by rows, new or held.
-void write_console(const std::string& folder, const Case& c, int columns, int rows,
-                   const char* window, std::ofstream& list)
+// One scene for a console.
+void write_console(const std::string& folder, const ConsoleScene& scene, std::ofstream& list)
 {
-    std::string name = folder + "/" + c.name;
-    std::string size = std::to_string(columns) + "x" + std::to_string(rows);
-    write_file(name + ".txt", c.file);
-    write_file(name + ".keys", c.keys);
-    write_file(name + "." + size + ".screen", model_picture(c.output, rows, columns));
-    bool ends = !c.keys.empty() && c.keys.back() == '\x03';
-    list << c.name << " " << size << " " << window << " " << (ends ? "ends" : "waits") << "\n";
+    std::string name = folder + "/" + scene.name;
+    write_file(name + ".txt", scene.file);
+    write_file(name + ".keys", scene.keys);
+    write_file(name + ".screen", scene.picture);
+    list << scene.name << " " << scene.size << " " << scene.window << " " << scene.resizes << " "
+         << scene.ending << "\n";
 }
 
 }  // namespace
@@ -120,14 +157,8 @@ int main(int argc, char** argv)
     }
     if (kind == "consoles") {
         std::ofstream list(folder + "/consoles", std::ios::binary);
-        for (const char* name : console_names)
-            for (const Case& c : cases())
-                if (c.name == std::string(name))
-                    write_console(folder, c, 80, 25, "new", list);
-        for (const Window& w : larger_windows)
-            for (const Case& c : cases())
-                if (c.name == std::string(w.name))
-                    write_console(folder, c, w.columns, w.rows, "held", list);
+        for (const ConsoleScene& scene : console_scenes())
+            write_console(folder, scene, list);
         return list ? 0 : 1;
     }
     std::ofstream list(folder + "/scenes", std::ios::binary);

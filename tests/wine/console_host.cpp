@@ -4,13 +4,14 @@
 // counted from the window's top-left cell.
 //
 //   console_host [--size COLUMNSxROWS] [--held] [--paced] [--env NAME=VALUE]
-//                KEYS PROGRAM [ARGUMENT...]
+//                [--resize COLUMNSxROWS]... KEYS PROGRAM [ARGUMENT...]
 //
 // --size gives the window (80x25 by default) in a buffer 100 rows taller; --held fills the
 // window with text before the program starts, so that it stands below the buffer's top.
 // KEYS is a file of key codes, one byte each, typed once the program has taken the console's
 // input: all at once, as typed ahead, or with --paced each key once the program has read the
-// one before. --env sets a variable for the program alone (the benchmarks' trace).
+// one before. --env sets a variable for the program alone (the benchmarks' trace). Each
+// --resize gives the window a new size once the program has done with what came before.
 //
 // The picture is taken when the program has ended, or when it has read every key and the
 // window has held still for a while. The exit status is the program's, or WAITING when it was
@@ -291,10 +292,11 @@ bool wait_until_done(HANDLE in, HANDLE out, HANDLE process)
 // How the host was asked to run the program.
 struct Options {
     SHORT columns = 80, rows = 25;
-    bool held = false;        // the window held text before
-    bool paced = false;       // each key typed once the program has read the one before
-    std::string environment;  // NAME=VALUE set for the program alone
-    int keys = 0;             // the argument that names the keys; the program follows it
+    bool held = false;           // the window held text before
+    bool paced = false;          // each key typed once the program has read the one before
+    std::string environment;     // NAME=VALUE set for the program alone
+    std::vector<COORD> resizes;  // the sizes the window is given after the keys
+    int keys = 0;                // the argument that names the keys; the program follows it
 };
 
 // A size written COLUMNSxROWS, each from 1 to 999.
@@ -315,7 +317,7 @@ void size_of(const char* text, SHORT& columns, SHORT& rows)
 Options options(int argc, char** argv)
 {
     const char* usage = "usage: console_host [--size COLUMNSxROWS] [--held] [--paced] "
-                        "[--env NAME=VALUE] KEYS PROGRAM [ARGUMENT...]";
+                        "[--env NAME=VALUE] [--resize COLUMNSxROWS]... KEYS PROGRAM [ARGUMENT...]";
     Options chosen;
     int at = 1;
     for (; at < argc && std::string(argv[at]).rfind("--", 0) == 0; at++) {
@@ -328,7 +330,10 @@ Options options(int argc, char** argv)
             chosen.environment = argv[++at];
         else if (option == "--size" && at + 1 < argc)
             size_of(argv[++at], chosen.columns, chosen.rows);
-        else
+        else if (option == "--resize" && at + 1 < argc) {
+            chosen.resizes.emplace_back();
+            size_of(argv[++at], chosen.resizes.back().X, chosen.resizes.back().Y);
+        } else
             fail(usage);
     }
     if (argc - at < 2)
@@ -382,6 +387,23 @@ void type_keys(HANDLE in, HANDLE process, const std::vector<std::vector<INPUT_RE
     write_events(in, all);
 }
 
+// Gives the window a new size, as a user would, and the console's input the event that says
+// so. The buffer is then filled with "#": a console that reflows its text on a resize leaves
+// no page as it was, and only a page drawn again shows. (wine's console makes an event itself
+// when the buffer's size changes, which may come before the window has its new size and the
+// filling: this one comes after both.)
+void resize(HANDLE in, HANDLE out, COORD size)
+{
+    size_console(out, size.X, size.Y);
+    DWORD filled;
+    FillConsoleOutputCharacterA(out, '#', static_cast<DWORD>(size.X * (size.Y + SCROLLBACK)),
+                                {0, 0}, &filled);
+    INPUT_RECORD record = {};
+    record.EventType = WINDOW_BUFFER_SIZE_EVENT;
+    record.Event.WindowBufferSizeEvent.dwSize = {size.X, static_cast<SHORT>(size.Y + SCROLLBACK)};
+    write_events(in, {record});
+}
+
 // Where the window stands in the buffer: its top and left cell.
 COORD window_origin(HANDLE out)
 {
@@ -393,9 +415,8 @@ COORD window_origin(HANDLE out)
 
 // Prints the window's picture; the program's exit status, or WAITING when it had not ended.
 // A program that drew outside the window has made the console move it: that is a failure.
-int finish(HANDLE in, HANDLE out, HANDLE process, COORD origin)
+int finish(HANDLE out, HANDLE process, COORD origin, bool finished)
 {
-    bool finished = wait_until_done(in, out, process);
     std::string shown = picture(out);
     DWORD done;
     WriteFile(report, shown.data(), static_cast<DWORD>(shown.size()), &done, nullptr);
@@ -436,5 +457,11 @@ int main(int argc, char** argv)
     COORD origin = window_origin(out);
     if (wait_for_raw_input(in, process.hProcess))
         type_keys(in, process.hProcess, keys, chosen.paced);
-    return finish(in, out, process.hProcess, origin);
+    bool finished = wait_until_done(in, out, process.hProcess);
+    for (size_t i = 0; i < chosen.resizes.size() && !finished; i++) {
+        resize(in, out, chosen.resizes[i]);
+        origin = window_origin(out);
+        finished = wait_until_done(in, out, process.hProcess);
+    }
+    return finish(out, process.hProcess, origin, finished);
 }

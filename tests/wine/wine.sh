@@ -125,9 +125,9 @@ run_case() {
 }
 
 # Runs lumo.exe in wine's own console for every console scene: console_host sizes the window,
-# types the keys and prints the window; the picture and the exit status are compared with the
-# model's picture and with 0 for keys that end with Ctrl-C, else with the host's 10 for lumo
-# still waiting for keys.
+# types the keys, resizes the window where the scene says so and prints the window; the
+# picture is compared with the model's, the exit status with lumo's expected one, or with the
+# host's 10 for lumo still waiting for keys.
 consoles() {
   local case_files=$1 folder=$work/consoles
   need wine Xvfb
@@ -138,22 +138,24 @@ consoles() {
   rm -rf "$folder" && mkdir -p "$folder"
   "$case_files" consoles "$folder" || { echo "FAILED: case_files"; exit 1; }
   cp "$exe" "$work/build/console_host.exe" "$folder/"
-  local failures=0 name size window ending options shown got want
-  while read -r name size window ending; do
+  local failures=0 scene size window resizes ending options got want resize
+  while read -r scene size window resizes ending; do
     options=(--size "$size")
     [ "$window" = held ] && options+=(--held)
-    shown=$name.$size.shown
-    (cd "$folder" && timeout 120 wine console_host.exe "${options[@]}" "$name.keys" lumo.exe \
-      "$name.txt" >"$shown" 2>"$shown.err")
+    if [ "$resizes" != - ]; then
+      for resize in ${resizes//,/ }; do options+=(--resize "$resize"); done
+    fi
+    (cd "$folder" && timeout 120 wine console_host.exe "${options[@]}" "$scene.keys" lumo.exe \
+      "$scene.txt" >"$scene.shown" 2>"$scene.err")
     got=$?
-    want=10
-    [ "$ending" = ends ] && want=0
-    if diff -q "$folder/$shown" "$folder/$name.$size.screen" >/dev/null && [ "$got" -eq "$want" ]; then
-      echo "ok: $name in $size ($window)"
+    want=$ending
+    [ "$ending" = waits ] && want=10
+    if diff -q "$folder/$scene.shown" "$folder/$scene.screen" >/dev/null && [ "$got" -eq "$want" ]; then
+      echo "ok: $scene (${options[*]})"
     else
-      echo "FAILED: $name in $size ($window), exit status $got, expected $want (shown, then expected)"
-      diff "$folder/$shown" "$folder/$name.$size.screen" | head -30
-      cat "$folder/$shown.err"
+      echo "FAILED: $scene (${options[*]}), exit status $got, expected $want (shown, then expected)"
+      diff "$folder/$scene.shown" "$folder/$scene.screen" | head -30
+      cat "$folder/$scene.err"
       failures=$((failures + 1))
     fi
   done <"$folder/consoles"
