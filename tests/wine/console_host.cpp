@@ -208,9 +208,11 @@ std::string command_line(int argc, char** argv, int first)
     return line;
 }
 
-// Starts the program on the console's input and output.
-PROCESS_INFORMATION start(std::string line, HANDLE in, HANDLE out)
+// Starts the program on the console's input and output; CreateProcess may write into its copy
+// of the command line.
+PROCESS_INFORMATION start(const std::string& line, HANDLE in, HANDLE out)
 {
+    std::string writable = line;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -218,8 +220,8 @@ PROCESS_INFORMATION start(std::string line, HANDLE in, HANDLE out)
     startup.hStdOutput = out;
     startup.hStdError = out;
     PROCESS_INFORMATION process;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process))
+    if (!CreateProcessA(nullptr, writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process))
         fail("cannot start " + line);
     return process;
 }
@@ -396,8 +398,8 @@ void resize(HANDLE in, HANDLE out, COORD size)
 {
     size_console(out, size.X, size.Y);
     DWORD filled;
-    FillConsoleOutputCharacterA(out, '#', static_cast<DWORD>(size.X * (size.Y + SCROLLBACK)),
-                                {0, 0}, &filled);
+    int cells = size.X * (size.Y + SCROLLBACK);
+    FillConsoleOutputCharacterA(out, '#', static_cast<DWORD>(cells), {0, 0}, &filled);
     INPUT_RECORD record = {};
     record.EventType = WINDOW_BUFFER_SIZE_EVENT;
     record.Event.WindowBufferSizeEvent.dwSize = {size.X, static_cast<SHORT>(size.Y + SCROLLBACK)};
