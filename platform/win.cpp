@@ -15,6 +15,7 @@
 constexpr char ESC = 0x1B;
 
 static HANDLE input, output;             // standard input and output
+static bool too_small;                   // the output's console window is smaller than the page
 static bool input_is_console;            // keys come as console key events, not as bytes
 static bool output_is_console;           // the page is drawn into the console's window
 static bool drawing;                     // lumo's terminal has taken over the window
@@ -41,7 +42,6 @@ static unsigned pending_repeats;  // a held key reports how often it repeated in
 // A change of the buffer's size comes as an event, for the page to be drawn again.
 static void take_input()
 {
-    input = GetStdHandle(STD_INPUT_HANDLE);
     if (!GetConsoleMode(input, &saved_input))
         return;
     input_is_console = true;
@@ -57,7 +57,6 @@ static void take_input()
 // writes and scrolls: CR and LF must act as controls, not show as glyphs.
 static void take_output()
 {
-    output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (!GetConsoleMode(output, &saved_output))
         return;
     output_is_console = true;
@@ -82,18 +81,37 @@ static BOOL WINAPI on_control(DWORD)
     return FALSE;
 }
 
-// The control handler comes first, so that the console is put back however lumo ends.
+// The page's size, which a console's window must hold.
+constexpr SHORT PAGE_ROWS = 25, PAGE_COLUMNS = 80;
+
+// True when standard output is a console whose window has fewer rows or columns than the page.
+static bool output_too_small()
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(output, &info))
+        return false;
+    return info.srWindow.Bottom - info.srWindow.Top + 1 < PAGE_ROWS ||
+           info.srWindow.Right - info.srWindow.Left + 1 < PAGE_COLUMNS;
+}
+
+// The control handler comes first, so that the console is put back however lumo ends. A
+// console too small for the page is left as it is, for the message and the end.
 void console_start()
 {
     SetConsoleCtrlHandler(on_control, TRUE);
+    input = GetStdHandle(STD_INPUT_HANDLE);
+    output = GetStdHandle(STD_OUTPUT_HANDLE);
+    too_small = output_too_small();
+    if (too_small)
+        return;
     take_input();
     take_output();
 }
 
-// The console's size is not asked yet: every console counts as large enough.
+// The window's size as console_start found it.
 bool console_too_small()
 {
-    return false;
+    return too_small;
 }
 
 // Nothing to change: the console's keys are raw from the start, and Ctrl-Break ends lumo at

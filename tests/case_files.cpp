@@ -62,8 +62,9 @@ std::string ending(const Case& c)
 }
 
 // The console scenes: the cases in a new 80x25 window; keys typed past column 80 in a 100x30
-// window that held text; and the page drawn again in the whole window after the window grew,
-// or shrank below 80x25 and grew back (the view two lines down, the cursor on the bottom row).
+// window that held text; the page drawn again in the whole window after the window grew, or
+// shrank below 80x25 and grew back (the view two lines down, the cursor on the bottom row);
+// and windows too small for the page, which get the message and status 1.
 std::vector<ConsoleScene> console_scenes()
 {
     std::vector<ConsoleScene> scenes;
@@ -83,6 +84,14 @@ std::vector<ConsoleScene> console_scenes()
                       model_picture(redrawn, 30, 100)});
     scenes.push_back({"regrown", file_of(lines), keys, "80x25", "new", "80x24,80x25", "waits",
                       model_picture(redrawn)});
+    struct Small {
+        const char* size;
+        int columns, rows;
+    };
+    for (const Small& small :
+         {Small{"80x24", 80, 24}, Small{"79x25", 79, 25}, Small{"60x20", 60, 20}})
+        scenes.push_back({std::string("small-") + small.size, file_of(lines), "\x03", small.size,
+                          "new", "-", "1", model_picture(TOO_SMALL, small.rows, small.columns)});
     return scenes;
 }
 

@@ -15,9 +15,9 @@
 //
 // The picture is taken when the program has ended, or when it has read every key and the
 // window has held still for a while. The exit status is the program's, or WAITING when it was
-// still waiting for keys (the host then ends it), or FAILED when the host could not run it or
+// still waiting for keys (the host then ends it), or FAILED when the host could not run it,
 // the window moved in the buffer while the program ran (the console moves it to show a cursor
-// placed outside it).
+// placed outside it), or the program ended and left the console's modes changed.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -415,9 +415,22 @@ COORD window_origin(HANDLE out)
     return {info.srWindow.Left, info.srWindow.Top};
 }
 
+// The console's input and output modes.
+struct Modes {
+    DWORD input = 0, output = 0;
+};
+Modes modes(HANDLE in, HANDLE out)
+{
+    Modes now;
+    if (!GetConsoleMode(in, &now.input) || !GetConsoleMode(out, &now.output))
+        fail("cannot read the console's modes");
+    return now;
+}
+
 // Prints the window's picture; the program's exit status, or WAITING when it had not ended.
-// A program that drew outside the window has made the console move it: that is a failure.
-int finish(HANDLE out, HANDLE process, COORD origin, bool finished)
+// A program that drew outside the window has made the console move it, and one that ended
+// must have given the console's modes back as it found them: else that is a failure.
+int finish(HANDLE in, HANDLE out, HANDLE process, COORD origin, Modes found, bool finished)
 {
     std::string shown = picture(out);
     DWORD done;
@@ -430,6 +443,9 @@ int finish(HANDLE out, HANDLE process, COORD origin, bool finished)
         TerminateProcess(process, 0);
         return WAITING;
     }
+    Modes left = modes(in, out);
+    if (left.input != found.input || left.output != found.output)
+        fail("the console's modes were not given back");
     DWORD status = 0;
     GetExitCodeProcess(process, &status);
     return static_cast<int>(status);
@@ -455,6 +471,7 @@ int main(int argc, char** argv)
     if (equals != std::string::npos)
         SetEnvironmentVariableA(chosen.environment.substr(0, equals).c_str(),
                                 chosen.environment.substr(equals + 1).c_str());
+    Modes found = modes(in, out);
     PROCESS_INFORMATION process = start(command_line(argc, argv, chosen.keys + 1), in, out);
     COORD origin = window_origin(out);
     if (wait_for_raw_input(in, process.hProcess))
@@ -465,5 +482,5 @@ int main(int argc, char** argv)
         origin = window_origin(out);
         finished = wait_until_done(in, out, process.hProcess);
     }
-    return finish(out, process.hProcess, origin, finished);
+    return finish(in, out, process.hProcess, origin, found, finished);
 }
