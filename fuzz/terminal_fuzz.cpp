@@ -1,7 +1,9 @@
 // Fuzzes lumo's own terminal: a random stream made of what lumo sends (cursor positions,
 // erases, the four moves, CR, LF and runs of bytes that take cells) on a screen of 80x25 or
 // larger, fed in random pieces, must leave the screen and cursor that the model of a
-// terminal shows for the same stream.
+// terminal shows for the same stream; and so must a copy of the screen that, like the DOS
+// program's, takes after each piece only the box of cells and the cursor the terminal says
+// changed.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,6 +39,27 @@ std::string stream(fuzz::Input& input, int rows, int columns)
     return bytes;
 }
 
+// A screen kept as a platform keeps it: the cells in the box the terminal says changed are
+// copied after each write, and the cursor when it moved. It starts full of "#", for the
+// terminal's first box must cover every cell.
+struct Copy {
+    std::vector<std::string> rows;
+    int cursor_row = -1, cursor_column = -1;
+
+    // Takes what the terminal says changed.
+    void take()
+    {
+        TerminalChanges box = terminal_take_changes();
+        for (short r = box.first_row; r <= box.last_row; r++)
+            for (short c = box.first_column; c <= box.last_column; c++)
+                rows[static_cast<size_t>(r)][static_cast<size_t>(c)] = terminal_row(r)[c];
+        if (box.cursor_moved) {
+            cursor_row = box.cursor_row;
+            cursor_column = box.cursor_column;
+        }
+    }
+};
+
 // The terminal's screen and cursor, written as the model writes its pictures.
 std::string picture(short rows, short columns)
 {
@@ -45,6 +68,17 @@ std::string picture(short rows, short columns)
         shown.emplace_back(terminal_row(r), static_cast<size_t>(columns));
     TerminalChanges now = terminal_take_changes();
     return screen_picture(shown, now.cursor_column, now.cursor_row);
+}
+
+// Stops the run when a picture differs from the model's.
+void check(const std::string& shown, const std::string& expected, const char* whose, int rows,
+           int columns)
+{
+    if (shown == expected)
+        return;
+    (void)std::fprintf(stderr, "terminal_fuzz: %s differs from the model's (%dx%d)\n", whose,
+                       columns, rows);
+    std::abort();
 }
 
 }  // namespace
@@ -59,16 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
 
     std::vector<char> cells(static_cast<size_t>(rows * columns));
     terminal_start(cells.data(), rows, columns);
+    Copy copy{std::vector<std::string>(static_cast<size_t>(rows),
+                                       std::string(static_cast<size_t>(columns), '#'))};
+    copy.take();
     for (size_t at = 0; at < bytes.size();) {
         size_t n = 1 + (piece_seed * 31 + at * 7) % 11;
         n = std::min(n, bytes.size() - at);
         terminal_write(bytes.data() + at, static_cast<unsigned>(n));
+        copy.take();
         at += n;
     }
-    if (picture(rows, columns) != model_picture(bytes, rows, columns)) {
-        (void)std::fprintf(stderr, "terminal_fuzz: the screen differs from the model's (%dx%d)\n",
-                           columns, rows);
-        std::abort();
-    }
+    std::string expected = model_picture(bytes, rows, columns);
+    check(screen_picture(copy.rows, copy.cursor_column, copy.cursor_row), expected,
+          "the copy taken from the changes", rows, columns);
+    check(picture(rows, columns), expected, "the screen", rows, columns);
     return 0;
 }

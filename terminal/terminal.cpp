@@ -1,5 +1,11 @@
 // lumo's own terminal: the byte stream applied to a screen of cells, as an ANSI terminal with
 // deferred wrap applies it.
+//
+// The DOS program runs this for every byte of every page on slow machines, so the path a page
+// takes is kept short: a run of bytes that take cells is copied four or eight at a time, a
+// sequence that one write holds whole is read in one go, the erase before a row's text blanks
+// only the cells the text leaves, and erasing where a row is known to be blank is neither work
+// nor a change, so that the platform copies no more than the box of cells that changed.
 #include "terminal/terminal.h"
 
 constexpr char ESC = 0x1B;
@@ -21,17 +27,105 @@ static bool unknown;           // the sequence holds something the terminal does
 static char held[HELD_MAX];    // the sequence's bytes so far, from its ESC
 static unsigned char held_length;
 
-static short first_changed, last_changed;  // the rows changed since the platform last asked
-static short told_row, told_column;        // where the platform was last told the cursor is
+// An erase of a row's end is carried out late: lumo erases each row and then writes its text
+// there, so only the cells the text leaves need blanking. It is done when the cursor's row
+// scrolls or another row is erased, and before the platform is told or reads a row.
+static short erased_row = -1;  // the row whose cells from erased_from on are to be blank; -1: none
+static short erased_from;
 
-// Notes that a row's cells changed.
-static void changed(short r)
+// How far each row may hold other cells than blanks: from its extent on, the row is blank, so
+// erasing it there is neither work nor a change. Rows past the first EXTENTS_KEPT (screens
+// that tall are rare) are never known to be blank.
+constexpr short EXTENTS_KEPT = 64;
+static short extents[EXTENTS_KEPT];
+
+// The box of cells changed since the platform last asked, and where the cursor was then.
+static short first_changed, last_changed, first_changed_column, last_changed_column;
+static short told_row, told_column;
+
+// --- Cells, four at a time ---
+// A word is copied with __builtin_memcpy, which compilers make one move, so any alignment
+// will do.
+
+using Word = unsigned;  // four bytes on every compiler lumo is built with
+constexpr unsigned WORD_BYTES = sizeof(Word);
+static_assert(WORD_BYTES == 4, "the tests on a word take it as four bytes");
+constexpr Word BLANKS = 0x20202020, EACH_BYTE_0X60 = 0x60606060, EACH_BYTE_HIGH = 0x80808080;
+
+// True when every byte of both words lies from 0x20 up to 0x9F, so that each takes a cell:
+// adding 0x60 to such a byte sets its high bit and carries nothing on. A byte below 0x20 gets
+// no high bit, nor does one from 0xA0 up, which carries out and keeps less than 0x80; so the
+// first byte outside the range fails the test whatever it carries on to the bytes above it,
+// and its words are left to the byte-by-byte test.
+static bool plain_bytes(Word first, Word second)
 {
-    if (r < first_changed)
-        first_changed = r;
-    if (r > last_changed)
-        last_changed = r;
+    return ((first + EACH_BYTE_0X60) & (second + EACH_BYTE_0X60) & EACH_BYTE_HIGH) ==
+           EACH_BYTE_HIGH;
 }
+
+// True for a byte that takes a cell: every byte but CR, LF and ESC.
+static bool takes_cell(char byte)
+{
+    return static_cast<unsigned char>(byte) >= 0x20 ||
+           (byte != '\r' && byte != '\n' && byte != ESC);
+}
+
+// Copies the bytes that take cells, as many as follow one another, at most most of them,
+// and returns their count: eight or four at a time while they are plain, the rest one by one.
+static unsigned copy_run(char* to, const char* from, unsigned most)
+{
+    const char* start = from;
+    const char* end = from + most;
+    for (;;) {
+        Word first, second;
+        while (end - from >= static_cast<int>(2 * WORD_BYTES)) {
+            __builtin_memcpy(&first, from, WORD_BYTES);
+            __builtin_memcpy(&second, from + WORD_BYTES, WORD_BYTES);
+            if (!plain_bytes(first, second))
+                break;
+            __builtin_memcpy(to, &first, WORD_BYTES);
+            __builtin_memcpy(to + WORD_BYTES, &second, WORD_BYTES);
+            from += 2 * WORD_BYTES;
+            to += 2 * WORD_BYTES;
+        }
+        if (end - from >= static_cast<int>(WORD_BYTES)) {
+            __builtin_memcpy(&first, from, WORD_BYTES);
+            if (plain_bytes(first, first)) {
+                __builtin_memcpy(to, &first, WORD_BYTES);
+                from += WORD_BYTES;
+                to += WORD_BYTES;
+            }
+        }
+        // A control byte, a byte from 0xA0 up, or the last few: up to a word's worth alone.
+        const char* stop = end - from > static_cast<int>(WORD_BYTES) ? from + WORD_BYTES : end;
+        while (from != stop && takes_cell(*from))
+            *to++ = *from++;
+        if (from != stop || from == end)
+            return static_cast<unsigned>(from - start);
+    }
+}
+
+// Copies n cells from cells that do not overlap them.
+static void copy_cells(char* to, const char* from, unsigned n)
+{
+    unsigned i = 0;
+    for (; i + WORD_BYTES <= n; i += WORD_BYTES)
+        __builtin_memcpy(to + i, from + i, WORD_BYTES);
+    for (; i < n; i++)
+        to[i] = from[i];
+}
+
+// Sets n cells to blanks.
+static void fill_blanks(char* to, unsigned n)
+{
+    unsigned i = 0;
+    for (; i + WORD_BYTES <= n; i += WORD_BYTES)
+        __builtin_memcpy(to + i, &BLANKS, WORD_BYTES);
+    for (; i < n; i++)
+        to[i] = ' ';
+}
+
+// --- The screen ---
 
 // The first cell of a row.
 static char* row_cells(short r)
@@ -39,30 +133,109 @@ static char* row_cells(short r)
     return cells + static_cast<long>(r) * columns;
 }
 
-// Blanks the cells of row r from column from to its end.
-static void blank(short r, short from)
+// Notes that the cells of row r from column first to column last changed.
+static void changed(short r, short first, short last)
 {
-    char* to = row_cells(r);
-    for (short c = from; c < columns; c++)
-        to[c] = ' ';
-    changed(r);
+    if (r < first_changed)
+        first_changed = r;
+    if (r > last_changed)
+        last_changed = r;
+    if (first < first_changed_column)
+        first_changed_column = first;
+    if (last > last_changed_column)
+        last_changed_column = last;
 }
 
-// Down one row; on the bottom row every row moves up one and the bottom row is blank.
+// Notes that every cell changed.
+static void all_changed()
+{
+    changed(0, 0, static_cast<short>(columns - 1));
+    changed(static_cast<short>(rows - 1), 0, static_cast<short>(columns - 1));
+}
+
+// How far row r may hold other cells than blanks.
+static short extent(short r)
+{
+    return r < EXTENTS_KEPT ? extents[r] : columns;
+}
+
+// Notes how far row r may now hold other cells than blanks.
+static void set_extent(short r, short to)
+{
+    if (r < EXTENTS_KEPT)
+        extents[r] = to;
+}
+
+// Blanks the cells of row r from column from up to column end, those that may not be blank.
+static void blank(short r, short from, short end)
+{
+    short known = extent(r);
+    if (end >= known) {
+        end = known;
+        if (from < known)
+            set_extent(r, from);
+    }
+    if (from >= end)
+        return;
+    fill_blanks(row_cells(r) + from, static_cast<unsigned>(end - from));
+    changed(r, from, static_cast<short>(end - 1));
+}
+
+// Carries out the erase still waiting, if any.
+static void settle_erase()
+{
+    if (erased_row < 0)
+        return;
+    if (erased_from < extent(erased_row))
+        blank(erased_row, erased_from, columns);
+    erased_row = -1;
+}
+
+// Erases the cursor's row from the cursor to its end, late.
+static void erase_to_end()
+{
+    if (erased_row != row) {
+        settle_erase();
+        erased_row = row;
+        erased_from = column;
+    } else if (column < erased_from) {
+        erased_from = column;
+    }
+}
+
+// Moves every row up one, the bottom row blank.
+static void scroll_up()
+{
+    settle_erase();
+    for (short r = 0; r < rows - 1; r++) {
+        copy_cells(row_cells(r), row_cells(static_cast<short>(r + 1)),
+                   static_cast<unsigned>(columns));
+        set_extent(r, extent(static_cast<short>(r + 1)));
+    }
+    set_extent(static_cast<short>(rows - 1), columns);
+    blank(static_cast<short>(rows - 1), 0, columns);
+    all_changed();
+}
+
+// Down one row; on the bottom row the screen scrolls up.
 static void line_feed()
 {
-    if (row < rows - 1) {
+    if (row < rows - 1)
         row++;
+    else
+        scroll_up();
+}
+
+// Notes that the cells from the cursor to column last were just written: on the row of a
+// late erase they need no blanking, and the cells between the erase's start and them are
+// blanked now.
+static void written_over(short last)
+{
+    if (row != erased_row || last < erased_from)
         return;
-    }
-    for (short r = 0; r < rows - 1; r++) {
-        char* to = row_cells(r);
-        const char* from = row_cells(static_cast<short>(r + 1));
-        for (short c = 0; c < columns; c++)
-            to[c] = from[c];
-    }
-    blank(static_cast<short>(rows - 1), 0);
-    changed(0);
+    if (column > erased_from)
+        blank(row, erased_from, column);
+    erased_from = static_cast<short>(last + 1);
 }
 
 // Moves to the start of the next row when a wrap is pending, before a byte takes a cell.
@@ -75,31 +248,44 @@ static void wrap()
     }
 }
 
-// Puts the bytes that take cells, as many as follow one another in the row, and returns
-// their count, at least one. The last column leaves a wrap pending.
+// The cursor moves on past the cells from it to column last, just written; the last column
+// leaves a wrap pending.
+static void move_past(short last)
+{
+    written_over(last);
+    changed(row, column, last);
+    if (last >= extent(row))
+        set_extent(row, static_cast<short>(last + 1));
+    if (last == columns - 1) {
+        column = last;
+        wrap_pending = true;
+    } else {
+        column = static_cast<short>(last + 1);
+    }
+}
+
+// Puts the bytes that take cells, as many as follow one another in the row, and returns their
+// count; the first byte takes a cell.
 static unsigned put_cells(const char* bytes, unsigned n)
 {
     wrap();
-    char* to = row_cells(row);
-    changed(row);
-    unsigned i = 0;
-    do {
-        to[column] = bytes[i++];
-        if (column == columns - 1) {
-            wrap_pending = true;
-            break;
-        }
-        column++;
-    } while (i < n && bytes[i] != '\r' && bytes[i] != '\n' && bytes[i] != ESC);
-    return i;
+    unsigned room = static_cast<unsigned>(columns - column);
+    unsigned count = copy_run(row_cells(row) + column, bytes, n < room ? n : room);
+    move_past(static_cast<short>(column + count - 1));
+    return count;
 }
 
-// Shows the bytes of a sequence the terminal does not take as cells, one each.
-static void show_held()
+// Shows the bytes of a sequence the terminal does not take as cells, one each, the ESC too.
+static void show_as_cells(const char* bytes, unsigned n)
 {
-    for (unsigned char i = 0; i < held_length; i++)
-        (void)put_cells(held + i, 1);  // one cell each, the ESC too
+    for (unsigned i = 0; i < n; i++) {
+        wrap();
+        row_cells(row)[column] = bytes[i];
+        move_past(column);
+    }
 }
+
+// --- Control sequences ---
 
 // Keeps a value within 0 and most.
 static short within(int value, short most)
@@ -107,14 +293,17 @@ static short within(int value, short most)
     return static_cast<short>(value < 0 ? 0 : value > most ? most : value);
 }
 
-// Acts on a complete control sequence, its final byte given.
-static void end_sequence(char final)
+// Acts on a complete control sequence, its final byte given; false when it is not one the
+// terminal knows.
+static bool end_sequence(char final)
 {
     short count = number[0] ? number[0] : static_cast<short>(1);
     bool one_number = numbers == 1 && !unknown;
     if (final == 'H' && !unknown) {
         row = within((number[0] ? number[0] : 1) - 1, static_cast<short>(rows - 1));
         column = within((number[1] ? number[1] : 1) - 1, static_cast<short>(columns - 1));
+    } else if (final == 'K' && one_number && number[0] == 0) {
+        erase_to_end();
     } else if (final == 'A' && one_number) {
         row = within(row - count, static_cast<short>(rows - 1));
     } else if (final == 'B' && one_number) {
@@ -123,67 +312,139 @@ static void end_sequence(char final)
         column = within(column + count, static_cast<short>(columns - 1));
     } else if (final == 'D' && one_number) {
         column = within(column - count, static_cast<short>(columns - 1));
-    } else if (final == 'K' && one_number && number[0] == 0) {
-        blank(row, column);
     } else if (final == 'J' && one_number && number[0] == 0) {
-        blank(row, column);
+        erase_to_end();
         for (short r = static_cast<short>(row + 1); r < rows; r++)
-            blank(r, 0);
+            blank(r, 0, columns);
     } else {
-        show_held();
+        return false;
     }
+    return true;
 }
 
-// Takes one byte of a control sequence: a digit, the ";" between the two numbers, or the
-// final byte that ends it. Anything else makes it a sequence the terminal does not know.
-static void sequence_byte(char byte)
+// Starts reading the numbers of a control sequence.
+static void start_numbers()
 {
-    if (held_length < HELD_MAX)
-        held[held_length++] = byte;
+    number[0] = number[1] = 0;
+    numbers = 1;
+    unknown = false;
+}
+
+// Takes one byte of the numbers: a digit or the ";" between the two; false for any other.
+static bool number_byte(char byte)
+{
     if (byte >= '0' && byte <= '9') {
         short& value = number[numbers - 1];
         value = static_cast<short>(value >= NUMBER_MAX / 10 ? NUMBER_MAX : value * 10 + byte - '0');
     } else if (byte == ';' && numbers == 1) {
         numbers = 2;
-    } else if (byte >= 0x40 && byte <= 0x7E) {
-        state = TEXT;
-        end_sequence(byte);
     } else {
-        unknown = true;
+        return false;
     }
+    return true;
+}
+
+// True for the final byte of a control sequence.
+static bool is_final(char byte)
+{
+    return byte >= 0x40 && byte <= 0x7E;
+}
+
+// Takes a control sequence that one write holds whole, at bytes (its ESC first), made only of
+// digits and at most one ";" before its final byte, as all of lumo's are; returns its length,
+// or 0 when the byte-by-byte path must take it.
+static unsigned whole_sequence(const char* bytes, unsigned n)
+{
+    if (n < 3 || bytes[1] != '[')
+        return 0;
+    if (bytes[2] == 'K') {  // the erase before every row of a page
+        erase_to_end();
+        return 3;
+    }
+    start_numbers();
+    for (unsigned i = 2; i < n && i < HELD_MAX; i++) {
+        if (number_byte(bytes[i]))
+            continue;
+        if (!is_final(bytes[i]))
+            return 0;
+        if (!end_sequence(bytes[i]))
+            show_as_cells(bytes, i + 1);
+        return i + 1;
+    }
+    return 0;
+}
+
+// Takes one byte within a control sequence, kept to be shown should the sequence be one the
+// terminal does not know: anything but a number's bytes or the final byte makes it so.
+static void sequence_byte(char byte)
+{
+    if (held_length < HELD_MAX)
+        held[held_length++] = byte;
+    if (number_byte(byte))
+        return;
+    if (!is_final(byte)) {
+        unknown = true;
+        return;
+    }
+    state = TEXT;
+    if (!end_sequence(byte))
+        show_as_cells(held, held_length);
 }
 
 // Takes the byte after an ESC: "[" starts a control sequence; anything else shows the ESC
 // as a cell and is then taken as text.
 static bool after_escape(char byte)
 {
+    state = TEXT;
     if (byte != '[') {
-        state = TEXT;
-        show_held();
+        show_as_cells(held, held_length);
         return false;
     }
     state = CONTROL_SEQUENCE;
     held[held_length++] = byte;
-    number[0] = number[1] = 0;
-    numbers = 1;
-    unknown = false;
+    start_numbers();
     return true;
 }
 
-// Takes a byte in text that takes no cell: CR, LF or the ESC that starts a sequence.
-static void control(char byte)
+// Takes the byte of an unfinished sequence; returns how many bytes it took, 0 or 1.
+static unsigned in_sequence(char byte)
+{
+    if (state == ESCAPE)
+        return after_escape(byte) ? 1 : 0;
+    sequence_byte(byte);
+    return 1;
+}
+
+// Takes an ESC in text and what follows it: a whole sequence at once, or else the ESC alone,
+// its sequence then read byte by byte. Returns how many bytes it took.
+static unsigned escape(const char* bytes, unsigned n)
 {
     wrap_pending = false;
-    if (byte == '\r') {
-        column = 0;
-    } else if (byte == '\n') {
-        line_feed();
-    } else {
-        state = ESCAPE;
-        held[0] = ESC;
-        held_length = 1;
-    }
+    unsigned length = whole_sequence(bytes, n);
+    if (length > 0)
+        return length;
+    state = ESCAPE;
+    held[0] = ESC;
+    held_length = 1;
+    return 1;
 }
+
+// Takes a CR or an LF, and an LF right after a CR with it; returns how many bytes it took.
+static unsigned new_line(const char* bytes, unsigned n)
+{
+    wrap_pending = false;
+    if (bytes[0] == '\n') {
+        line_feed();
+        return 1;
+    }
+    column = 0;
+    if (n == 1 || bytes[1] != '\n')
+        return 1;
+    line_feed();
+    return 2;
+}
+
+// --- The interface ---
 
 void terminal_start(char* screen_cells, short screen_rows, short screen_columns)
 {
@@ -193,10 +454,16 @@ void terminal_start(char* screen_cells, short screen_rows, short screen_columns)
     row = column = 0;
     wrap_pending = false;
     state = TEXT;
+    erased_row = -1;
     first_changed = rows;
     last_changed = -1;
-    for (short r = 0; r < rows; r++)
-        blank(r, 0);
+    first_changed_column = columns;
+    last_changed_column = -1;
+    for (short r = 0; r < rows; r++) {
+        set_extent(r, columns);
+        blank(r, 0, columns);
+    }
+    all_changed();
     told_row = told_column = -1;
 }
 
@@ -205,16 +472,15 @@ void terminal_write(const char* bytes, unsigned n)
     unsigned i = 0;
     while (i < n) {
         char byte = bytes[i];
-        if (state == CONTROL_SEQUENCE) {
-            sequence_byte(byte);
-            i++;
-        } else if (state == ESCAPE) {
-            if (after_escape(byte))
-                i++;
-        } else if (byte == '\r' || byte == '\n' || byte == ESC) {
-            control(byte);
-            i++;
-        } else {
+        if (state != TEXT) {
+            i += in_sequence(byte);
+        } else if (static_cast<unsigned char>(byte) >= 0x20) {
+            i += put_cells(bytes + i, n - i);
+        } else if (byte == ESC) {
+            i += escape(bytes + i, n - i);
+        } else if (byte == '\r' || byte == '\n') {
+            i += new_line(bytes + i, n - i);
+        } else {  // any other control byte takes a cell
             i += put_cells(bytes + i, n - i);
         }
     }
@@ -222,10 +488,18 @@ void terminal_write(const char* bytes, unsigned n)
 
 TerminalChanges terminal_take_changes()
 {
-    TerminalChanges changes = {first_changed, last_changed,
-                               row != told_row || column != told_column, row, column};
+    settle_erase();
+    TerminalChanges changes = {first_changed,
+                               last_changed,
+                               first_changed_column,
+                               last_changed_column,
+                               row != told_row || column != told_column,
+                               row,
+                               column};
     first_changed = rows;
     last_changed = -1;
+    first_changed_column = columns;
+    last_changed_column = -1;
     told_row = row;
     told_column = column;
     return changes;
@@ -233,5 +507,7 @@ TerminalChanges terminal_take_changes()
 
 const char* terminal_row(short r)
 {
+    if (r == erased_row)
+        settle_erase();
     return row_cells(r);
 }

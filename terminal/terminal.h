@@ -13,21 +13,24 @@
 #ifndef LUMO_TERMINAL_TERMINAL_H
 #define LUMO_TERMINAL_TERMINAL_H
 
-// What changed on the screen since the platform last asked.
+// What changed on the screen since the platform last asked: a box of cells, and the cursor.
 struct TerminalChanges {
-    short first_row, last_row;  // the rows to show again; first_row > last_row when none
-    bool cursor_moved;          // the cursor stands elsewhere than when last asked
+    short first_row, last_row;        // the rows to show again; first_row > last_row when none
+    short first_column, last_column;  // the columns of those rows to show again
+    bool cursor_moved;                // the cursor stands elsewhere than when last asked
     short cursor_row, cursor_column;
 };
 
 // Starts a blank screen of rows by columns whose cells the caller gives (rows * columns
-// bytes), with the cursor top-left and every row still to be shown.
+// bytes, kept there row after row), with the cursor top-left and every cell still to be shown.
 void terminal_start(char* cells, short rows, short columns);
 // Applies n bytes of the stream; a sequence may be cut anywhere between two calls.
 void terminal_write(const char* bytes, unsigned n);
-// The changes since the last call, which are then forgotten.
+// The changes since the last call, which are then forgotten. A cell outside the box holds
+// what it held then; one inside may hold it too, for the box is one rectangle around all
+// that changed.
 TerminalChanges terminal_take_changes();
-// The cells of one row, as many as the screen has columns.
+// The cells of one row, as many as the screen has columns: its place in the caller's cells.
 const char* terminal_row(short row);
 
 #endif

@@ -119,29 +119,38 @@ TEST(Terminal, ShowsASequenceItDoesNotKnowAsCells)
     EXPECT_BYTES(expected, screen.picture());
 }
 
-TEST(Terminal, TellsTheRowsThatChangedAndWhetherTheCursorMoved)
+TEST(Terminal, TellsTheBoxOfCellsThatChangedAndWhetherTheCursorMoved)
 {
     Screen screen(25, 80);
     struct {
         const char* what;
         std::string bytes;
-        short first, last;
+        short first, last, first_column, last_column;
         bool moved;
     } const steps[] = {
-        {"a new screen: every row, and the cursor", "", 0, 24, true},
-        {"nothing written: nothing", "", 25, -1, false},
-        {"a key shown on row 3", CUP(3, 10) + "<1B>", 3, 3, true},
-        {"a move: the cursor only", CUD, 25, -1, true},
-        {"a sequence cut in two: nothing until its end", "\033[", 25, -1, false},
-        {"its end", "A", 25, -1, true},
-        {"a byte that moves on to the next row", CUP(5, 79) + "xy", 5, 6, true},
-        {"a scroll: every row", CUP(24, 0) + "\n", 0, 24, true},
+        {"a new screen: every cell, and the cursor", "", 0, 24, 0, 79, true},
+        {"nothing written: nothing", "", 25, -1, 80, -1, false},
+        {"a key shown on row 3", CUP(3, 10) + "<1B>", 3, 3, 10, 13, true},
+        {"a move: the cursor only", CUD, 25, -1, 80, -1, true},
+        {"a sequence cut in two: nothing until its end", "\033[", 25, -1, 80, -1, false},
+        {"its end", "A", 25, -1, 80, -1, true},
+        {"a byte that moves on to the next row", CUP(5, 79) + "xy", 5, 6, 0, 79, true},
+        {"blank cells erased: nothing", CUP(9, 0) + EL + CUP(9, 0), 25, -1, 80, -1, true},
+        {"a row written, then erased from its third cell", CUP(8, 0) + "abcdef" + CUP(8, 2) + EL, 8,
+         8, 0, 5, true},
+        {"the erase before a row's text: the cells the text changed or left",
+         CUP(8, 0) + EL + "xyz", 8, 8, 0, 2, true},
+        {"a scroll: every cell", CUP(24, 0) + "\n", 0, 24, 0, 79, true},
     };
     for (const auto& s : steps) {
         screen.write(s.bytes);
         TerminalChanges changes = terminal_take_changes();
         EXPECT_EQ(s.first, changes.first_row) << s.what;
         EXPECT_EQ(s.last, changes.last_row) << s.what;
+        if (changes.first_row <= changes.last_row) {
+            EXPECT_EQ(s.first_column, changes.first_column) << s.what;
+            EXPECT_EQ(s.last_column, changes.last_column) << s.what;
+        }
         EXPECT_EQ(s.moved, changes.cursor_moved) << s.what;
     }
 }
