@@ -1,6 +1,8 @@
-// The console on DOS: lumo.com in real mode, every service through interrupt 21h.
+// The console on DOS: lumo.com in real mode, every service through interrupt 21h but the text
+// screen, which lumo's own terminal draws in video memory with the BIOS's help (interrupt 10h).
 // Built with g++ -m16 for a 386: 32-bit operations in 16-bit code, all in one segment.
 #include "platform/platform.h"
+#include "terminal/terminal.h"
 
 // The start-up code. DOS enters a .COM program at offset 0x100 with all segment registers
 // on the program segment prefix and the stack at the top of the segment. The memory past
@@ -117,26 +119,30 @@ static unsigned short device_info(unsigned short handle)
     return r.dx;
 }
 
-// --- The console's last column ---
-// A DOS console moves on to the next row as soon as a byte lands in its 80th column; an
-// ANSI terminal waits with the cursor in that column until another printable byte comes.
-// On the console device lumo.com gives DOS the terminal's way: the 80th column's byte is
-// written through the BIOS without moving the cursor, and the move to the next row is sent
-// only when a printable byte follows. So a full row and its newline take one row, and the
-// bottom-right cell does not scroll the screen. Redirected output goes out as it is.
+// --- The text screen ---
+// When standard output is the console device in a text mode, lumo.com stands in the place
+// of an ANSI terminal itself: the bytes go to lumo's own terminal, whose changed rows are
+// copied straight into the active display page's video memory, and the hardware cursor is
+// placed through the BIOS. So no ANSI driver is needed, and with one loaded it never sees a
+// byte. The messages before the first control sequence go out through DOS, which scrolls
+// them its own way; the terminal takes over at that sequence, the home and erase that clear
+// the screen, so it starts blank and reads nothing back.
 
-constexpr unsigned char LAST_COLUMN = 79, WRAP_PENDING = 80;
 constexpr char ESC = 0x1B;
+constexpr unsigned char MONO_TEXT_MODE = 7;         // the monochrome adapter's mode, at B000h
+constexpr unsigned char LAST_COLOUR_TEXT_MODE = 3;  // modes 0..3: colour text at B800h
+constexpr unsigned short MONO_SEGMENT = 0xB000, COLOUR_SEGMENT = 0xB800;
+// The BIOS data area: the active page's offset in the video segment, and the rows less one
+// (kept there by the BIOS of an EGA or a later adapter).
+constexpr unsigned short BIOS_DATA = 0x40, BIOS_PAGE_OFFSET = 0x4E, BIOS_LAST_ROW = 0x84;
+constexpr unsigned char CGA_ROWS = 25;  // without an EGA BIOS every text mode has 25 rows
 
-static bool wrap_deferred;  // the output is the console, whose column is followed here
-// The console cursor's column, 0..79; WRAP_PENDING once a byte stands in the 80th column
-// while the cursor still stands on it.
-static unsigned char column;
-static unsigned char video_page;  // the active display page, where the BIOS writes
-// Where a control sequence stands, kept across writes, since a flush can cut one in two.
-static enum : unsigned char { TEXT, AFTER_ESC, PARAMETERS } sequence;
-static unsigned char number;   // the parameter being read, 0 where not given
-static bool second_parameter;  // a ";" came: number is the second parameter
+static char* screen_cells;  // the terminal's cells; nullptr while DOS writes the bytes
+static bool screen_taken;   // the first sequence came: the terminal draws from here on
+static short screen_rows, screen_columns;
+static unsigned short video_segment, page_offset;
+static unsigned char video_page;  // the active display page
+static unsigned char attribute;   // the colour of every cell lumo writes or erases
 
 // Calls the BIOS video services (interrupt 10h) with the registers; some BIOSes change BP.
 static void video(Registers& r)
@@ -145,6 +151,107 @@ static void video(Registers& r)
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
                  :
                  : "memory", "esi", "edi");
+}
+
+// A word of the BIOS data area.
+static unsigned short bios_word(unsigned short at)
+{
+    unsigned short word;
+    asm volatile("mov %w1, %%fs\n\tmovw %%fs:(%2), %0"
+                 : "=r"(word)
+                 : "r"(BIOS_DATA), "r"(static_cast<unsigned long>(at))
+                 : "memory");
+    return word;
+}
+
+// The rows of the text mode: an EGA or later BIOS answers function 12h BL=10h (its
+// configuration) and keeps the last row's number; the BIOS of a CGA or monochrome
+// adapter leaves BL as it was, and their text modes all have 25 rows.
+static short text_rows()
+{
+    Registers ega = {0x1200, 0x0010, 0, 0};
+    video(ega);
+    if ((ega.bx & 0xFF) == 0x10)
+        return CGA_ROWS;
+    return static_cast<short>((bios_word(BIOS_LAST_ROW) & 0xFF) + 1);
+}
+
+// Readies the terminal's screen when the output is the console in a text mode: the mode, its
+// columns and the active page (function 0Fh), the rows, the page's place in video memory,
+// and the cells, taken before the text buffer. In a graphics mode the bytes go on through DOS.
+static void screen_start()
+{
+    Registers mode = {0x0F00, 0, 0, 0};
+    video(mode);
+    unsigned char number = static_cast<unsigned char>(mode.ax);
+    if (number > LAST_COLOUR_TEXT_MODE && number != MONO_TEXT_MODE)
+        return;
+    screen_columns = static_cast<short>(mode.ax >> 8);
+    screen_rows = text_rows();
+    video_page = static_cast<unsigned char>(mode.bx >> 8);
+    video_segment = number == MONO_TEXT_MODE ? MONO_SEGMENT : COLOUR_SEGMENT;
+    page_offset = bios_word(BIOS_PAGE_OFFSET);
+    screen_cells = memory_alloc(static_cast<unsigned>(screen_rows * screen_columns));
+}
+
+// The terminal takes over, on a blank screen, in the colour under the cursor (function 08h).
+static void take_screen()
+{
+    Registers under = {0x0800, static_cast<unsigned short>(video_page << 8), 0, 0};
+    video(under);
+    attribute = static_cast<unsigned char>(under.ax >> 8);
+    terminal_start(screen_cells, screen_rows, screen_columns);
+    screen_taken = true;
+}
+
+// Copies the box of cells that changed into the page, each cell in lumo's colour: row by
+// row, four cells a turn of the loop, then the rest. The terminal's rows lie one after the
+// other in its cells, as in the page.
+static void show_box(const TerminalChanges& box)
+{
+    unsigned long rows = static_cast<unsigned short>(box.last_row - box.first_row + 1);
+    unsigned long count = static_cast<unsigned short>(box.last_column - box.first_column + 1);
+    const char* from = terminal_row(box.first_row) + box.first_column;
+    unsigned long to =
+        page_offset + static_cast<unsigned>(box.first_row * screen_columns + box.first_column) * 2;
+    unsigned long cell = static_cast<unsigned>(attribute << 8);
+    unsigned short cells_skip = static_cast<unsigned short>(screen_columns - count);
+    unsigned short page_skip = static_cast<unsigned short>(cells_skip * 2);
+    asm volatile(
+        "mov %[segment], %%es\n"
+        "0:\tmov %%bx, %%cx\n\t"
+        "shr $2, %%cx\n\t"
+        "jz 2f\n"
+        "1:\tlodsb\n\tstosw\n\tlodsb\n\tstosw\n\tlodsb\n\tstosw\n\tlodsb\n\tstosw\n\t"
+        "loop 1b\n"
+        "2:\tmov %%bx, %%cx\n\t"
+        "and $3, %%cx\n\t"
+        "jz 4f\n"
+        "3:\tlodsb\n\tstosw\n\t"
+        "loop 3b\n"
+        "4:\tadd %[cells_skip], %%si\n\t"
+        "add %[page_skip], %%di\n\t"
+        "dec %%dx\n\t"
+        "jnz 0b\n\t"
+        "mov %%ds, %%bx\n\t"
+        "mov %%bx, %%es"
+        : "+S"(from), "+D"(to), "+a"(cell), "+b"(count), "+d"(rows)
+        : [segment] "m"(video_segment), [cells_skip] "m"(cells_skip), [page_skip] "m"(page_skip)
+        : "memory", "ecx");
+}
+
+// Shows what the terminal changed: its box of cells, and the hardware cursor (function 02h).
+static void show_changes()
+{
+    TerminalChanges changes = terminal_take_changes();
+    if (changes.first_row <= changes.last_row)
+        show_box(changes);
+    if (changes.cursor_moved) {
+        Registers r = {
+            0x0200, static_cast<unsigned short>(video_page << 8), 0,
+            static_cast<unsigned short>(changes.cursor_row << 8 | changes.cursor_column)};
+        video(r);
+    }
 }
 
 // Writes n bytes to standard output as they are (function 40h); a failed or short write ends it.
@@ -160,114 +267,35 @@ static void write_bytes(const char* bytes, unsigned n)
     }
 }
 
-// The end of a control sequence: CUP sets the column (its second parameter), CUF and CUB
-// move it; the others (erasing, moving up and down) leave it.
-static void follow_sequence_end(char final)
-{
-    unsigned char count = number ? number : 1;
-    if (final == 'H')
-        column = static_cast<unsigned char>(second_parameter && number ? number - 1 : 0);
-    else if (final == 'C')
-        column =
-            static_cast<unsigned char>(column + count > LAST_COLUMN ? LAST_COLUMN : column + count);
-    else if (final == 'D')
-        column = static_cast<unsigned char>(column > count ? column - count : 0);
-}
-
-// Follows a control byte, or a byte of a control sequence, on its way to the console: any
-// of them ends a pending wrap, as on an ANSI terminal. (lumo writes no control bytes but
-// CR, LF and the ESC of its sequences.)
-static void follow_control(char byte)
-{
-    if (column == WRAP_PENDING)
-        column = LAST_COLUMN;
-    if (sequence == PARAMETERS) {
-        if (byte >= '0' && byte <= '9' && number < 25) {
-            number = static_cast<unsigned char>(number * 10 + byte - '0');
-        } else if (byte == ';') {
-            number = 0;
-            second_parameter = true;
-        } else if (byte >= 0x40 && byte <= 0x7E) {
-            follow_sequence_end(byte);
-            sequence = TEXT;
-        }
-    } else if (sequence == AFTER_ESC) {
-        sequence = byte == '[' ? PARAMETERS : TEXT;
-        number = 0;
-        second_parameter = false;
-    } else if (byte == ESC) {
-        sequence = AFTER_ESC;
-    } else if (byte == '\r') {
-        column = 0;
-    }
-}
-
-// Writes one byte into the 80th column through the BIOS (function 0Ah, the cell's colour
-// kept), leaving the cursor where it is.
-static void put_in_last_column(char byte)
-{
-    Registers r = {static_cast<unsigned short>(0x0A00 | static_cast<unsigned char>(byte)),
-                   static_cast<unsigned short>(video_page << 8), 1, 0};
-    video(r);
-    column = WRAP_PENDING;
-}
-
-// Writes bytes to the console the way an ANSI terminal takes them at its right edge.
-static void write_to_console(const char* bytes, unsigned n)
-{
-    unsigned from = 0;  // the bytes from here on go out as they are
-    for (unsigned i = 0; i < n; i++) {
-        char byte = bytes[i];
-        if (sequence != TEXT || static_cast<unsigned char>(byte) < 0x20) {
-            follow_control(byte);
-            continue;
-        }
-        if (column == WRAP_PENDING) {  // the row is full: the byte starts the next one
-            write_bytes(bytes + from, i - from);
-            write_bytes("\r\n", 2);
-            from = i;
-            column = 0;
-        }
-        if (column < LAST_COLUMN) {
-            column++;
-            continue;
-        }
-        write_bytes(bytes + from, i - from);
-        put_in_last_column(byte);
-        from = i + 1;
-    }
-    write_bytes(bytes + from, n - from);
-}
-
-// Makes the console wait at its right edge when standard output is the console device: the
-// active page (function 0Fh) and the cursor's column on it (function 03h) from the BIOS.
-static void defer_wrap()
-{
-    if (!(output_info & IS_DEVICE) || !(output_info & CONSOLE_OUTPUT))
-        return;
-    Registers mode = {0x0F00, 0, 0, 0};
-    video(mode);
-    video_page = static_cast<unsigned char>(mode.bx >> 8);
-    Registers cursor = {0x0300, static_cast<unsigned short>(video_page << 8), 0, 0};
-    video(cursor);
-    column = static_cast<unsigned char>(cursor.dx);  // DL: within the 80 columns
-    wrap_deferred = true;
-}
-
-// On the console with the terminal's wait at the right edge, elsewhere unchanged.
+// On the text screen through lumo's terminal from the first sequence on; before it, and
+// wherever the output is not the console, through DOS as they are.
 void console_write(const char* bytes, unsigned n)
 {
-    if (wrap_deferred)
-        write_to_console(bytes, n);
-    else
+    if (screen_cells && !screen_taken) {
+        unsigned plain = 0;
+        while (plain < n && bytes[plain] != ESC)
+            plain++;
+        write_bytes(bytes, plain);
+        if (plain == n)
+            return;
+        take_screen();
+        bytes += plain;
+        n -= plain;
+    }
+    if (!screen_taken) {
         write_bytes(bytes, n);
+        return;
+    }
+    terminal_write(bytes, n);
+    show_changes();
 }
 
 // --- Keys and the console's modes ---
 
 // Keys by function 07h when they come from the keyboard; the console output in raw mode, so that
-// DOS neither changes bytes nor acts on Ctrl-C, Ctrl-S or Ctrl-P while writing, and waiting at its
-// right edge; DOS's extended Ctrl-C checking off for the run.
+// DOS neither changes bytes nor acts on Ctrl-C, Ctrl-S or Ctrl-P while writing; on the console
+// device, the text screen readied for lumo's terminal; DOS's extended Ctrl-C checking off for
+// the run.
 void console_start()
 {
     unsigned short input = device_info(STDIN);
@@ -277,7 +305,8 @@ void console_start()
         Registers r = {0x4401, STDOUT, 0, static_cast<unsigned short>((output_info | RAW) & 0xFF)};
         output_made_raw = dos(r);
     }
-    defer_wrap();
+    if ((output_info & IS_DEVICE) && (output_info & CONSOLE_OUTPUT))
+        screen_start();
     Registers check = {0x3300, 0, 0, 0};
     if (dos(check) && (check.dx & 0xFF)) {
         Registers off = {0x3301, 0, 0, 0};
