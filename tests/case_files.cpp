@@ -31,18 +31,6 @@
 
 namespace {
 
-// The cases shown on the terminals: their text and lumo's output are plain ASCII, so every
-// terminal draws them cell for cell as the model does.
-const char* const scene_names[] = {"full80",  "full80v", "full80r", "over80",   "scroll", "right",
-                                   "pastend", "tabs",    "c1pairs", "midtyped", "first"};
-
-// The scenes on consoles: the terminals' scenes but the one for an 8-bit terminal (a console
-// shows the bytes 0x80 to 0x9F as letters of its code page), and the control bytes, which a
-// console shows one byte to a cell.
-const char* const console_names[] = {"full80",  "full80v",  "full80r", "over80",
-                                     "scroll",  "right",    "pastend", "tabs",
-                                     "c1pairs", "midtyped", "first",   "ctrlbyte"};
-
 // A scene on a console: the file and keys, the window lumo starts in and the sizes it is given
 // after the keys, how lumo ends, and the picture the window shows at the end.
 struct ConsoleScene {
@@ -68,11 +56,9 @@ std::string ending(const Case& c)
 std::vector<ConsoleScene> console_scenes()
 {
     std::vector<ConsoleScene> scenes;
-    for (const char* name : console_names)
-        for (const Case& c : cases())
-            if (c.name == std::string(name))
-                scenes.push_back({c.name, c.file, c.keys, "80x25", "new", "-", ending(c),
-                                  model_picture(c.output)});
+    for (const Case& c : scene_cases(true))
+        scenes.push_back(
+            {c.name, c.file, c.keys, "80x25", "new", "-", ending(c), model_picture(c.output)});
     for (const Case& c : cases())
         if (c.name == std::string("midtyped"))
             scenes.push_back({"midtyped-100x30", c.file, c.keys, "100x30", "held", "-", ending(c),
@@ -171,10 +157,8 @@ int main(int argc, char** argv)
         return list ? 0 : 1;
     }
     std::ofstream list(folder + "/scenes", std::ios::binary);
-    for (const char* name : scene_names)
-        for (const Case& c : cases())
-            if (c.name == std::string(name))
-                write_scene(folder, c, "C.UTF-8", list);
+    for (const Case& c : scene_cases())
+        write_scene(folder, c, "C.UTF-8", list);
     write_scene(folder, eight_bit_case(), "C", list);
     std::ofstream resizes(folder + "/resizes", std::ios::binary);
     write_resize_scene(folder, resizes);

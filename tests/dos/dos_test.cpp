@@ -1,21 +1,22 @@
-// lumo.com under DOSBox: every end-to-end case in one DOSBox run, each output and exit
-// status compared byte for byte with what the POSIX program gives for the same file and keys.
-// The cases whose file is larger than the DOS buffer are expected at the DOS program's tsize.
-// A few cases also run with their output on DOSBox's own console, and the screen they leave
-// (read by SCREEN.COM) is compared with what the model of an 80x25 terminal shows after the
-// case's expected bytes, as on tmux and GNU screen.
-// Usage: dos_tests LUMO.COM LUMO.ELF NM SCREEN.COM
+// lumo.com under DOSBox. Every end-to-end case, its output redirected to a file, and its
+// output and exit status compared byte for byte with the case table's; the cases whose file
+// is larger than the DOS buffer are expected at the DOS program's tsize. And the scenes on
+// DOSBox's own console, where lumo.com draws the page itself through its own terminal: the
+// screen each leaves (read by SCREEN.COM: its size, mode, cells with their colours, and the
+// cursor) compared whole with what the model of a terminal of that size shows after the
+// case's expected bytes, on each video adapter DOSBox has. On the default one also once in
+// white on blue, and once in 80x50 over a screen full of text.
+// Usage: dos_tests LUMO.COM LUMO.ELF NM SCREEN.COM VIDEO.COM DOSBOX.SH
 // (skipped, status 77, where DOSBox is not installed)
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include "tests/lib/bytes.h"
@@ -27,25 +28,45 @@
 namespace {
 
 constexpr int SKIPPED = 77;
-constexpr int DOSBOX_SECONDS = 120;  // the whole run; a hanging case is stopped here
+constexpr int DOSBOX_SECONDS = 120;  // one session; a hanging case is stopped here
 // The stack pointer DOS gives a .COM program when the whole segment is free, as in DOSBox.
 constexpr unsigned ENTRY_SP = 0xFFFE;
+constexpr unsigned char COLOUR_TEXT = 3, MONO_TEXT = 7;  // the video modes of the screens
+constexpr unsigned char GREY_ON_BLACK = 0x07, WHITE_ON_BLUE = 0x1F;
 
-struct Run {
-    std::string folder;
-    bool stopped = false;  // DOSBox was still running at the deadline
-    double seconds = 0;
+// What one run on the console should leave: the screen's size, its video mode and colour.
+struct Screen {
+    int rows = 25, columns = 80;
+    unsigned char mode = COLOUR_TEXT;
+    unsigned char attribute = GREY_ON_BLACK;
 };
 
-Run dosbox_run;
-std::vector<Case> dos_cases;
-std::string unfinished;  // the first case that left no exit status: the one that hung
-// The cases also run on the console: rows that fill 80 columns or pass them, scrolling,
-// the text running out on the bottom row, keys typed into the last column, and bytes 0x80 to
-// 0xFF, each of which DOS draws in one cell as the model does.
-const std::vector<std::string> screen_cases = {"first",   "scroll",   "full80",   "full80v",
-                                               "full80r", "over80",   "right",    "pastend",
-                                               "tabs",    "midtyped", "ctrlbyte", "c1pairs"};
+// One run of lumo.com on DOSBox's console, and the screen SCREEN.COM saves after it.
+struct ConsoleRun {
+    std::string id;     // its screen's file is named so: at most 8 letters
+    Case scene;         // the file, the keys and lumo's expected bytes
+    std::string setup;  // batch lines run before lumo.com, to set the screen up
+    Screen screen;
+
+    // The name its exit status is recorded under, apart from the redirected cases'.
+    std::string status_name() const
+    {
+        return id + "-C";
+    }
+};
+
+// One DOSBox session, on one of its video adapters: the redirected cases (on the default
+// one only) and the console runs, in one batch.
+struct Session {
+    std::string machine;
+    std::vector<Case> redirected;
+    std::vector<ConsoleRun> console;
+    std::string folder;
+    bool stopped = false;    // DOSBox was still running at the deadline
+    std::string unfinished;  // the first run that left no exit status: the one that hung
+};
+
+std::vector<Session> sessions;
 
 // True when a program of that name is on the PATH.
 bool on_path(const std::string& name)
@@ -75,12 +96,13 @@ unsigned symbol(const std::string& nm, const std::string& elf, const std::string
 }
 
 // The buffer the DOS program gets: the largest of the sizes the loader tries that fits
-// between the end of the program and the stack's reserve.
-unsigned dos_tsize(const std::string& nm, const std::string& elf)
+// between the end of the program (and the console's cells, cells bytes, when the output is
+// the console) and the stack's reserve.
+unsigned dos_tsize(const std::string& nm, const std::string& elf, unsigned cells = 0)
 {
     unsigned free_start = symbol(nm, elf, "lumo_free_start");
     unsigned reserve = symbol(nm, elf, "lumo_stack_reserve");
-    unsigned room = ENTRY_SP - reserve - free_start;
+    unsigned room = ENTRY_SP - reserve - free_start - cells;
     unsigned size = TSIZE_MAX;
     while (size > room)
         size -= TSIZE_STEP;
@@ -105,50 +127,97 @@ std::string record_status(const std::string& name)
     return lines + "IF ERRORLEVEL 2 ECHO " + name + " 2 >> STATUS.LST\r\n";
 }
 
-// Writes the program, every case's file and keys, the batch that runs them all and appends
-// each exit status to STATUS.LST, and the DOSBox configuration that runs the batch and quits.
-void prepare(const std::string& folder, const std::string& com, const std::string& screen_com)
+// The console runs on every adapter: each scene, in the colours DOS starts with.
+std::vector<ConsoleRun> scene_runs(unsigned char mode)
 {
-    write_file(folder + "/LUMO.COM", read_file(com));
-    write_file(folder + "/SCREEN.COM", read_file(screen_com));
-    mkdir((folder + "/SUBDIR").c_str(), 0700);
+    std::vector<ConsoleRun> runs;
+    for (const Case& c : scene_cases(true)) {
+        ConsoleRun run{dos_name(c.name), c, "", Screen{}};
+        run.screen.mode = mode;
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+// A session on the machine, whose text screen is in the mode: the scenes on its console.
+Session session_on(const char* machine, unsigned char mode)
+{
+    Session s;
+    s.machine = machine;
+    s.console = scene_runs(mode);
+    return s;
+}
+
+// The console runs of the default adapter only: a scene over a screen cleared in white on
+// blue, whose colour lumo keeps; and keys typed into the last column of the 25th row of an
+// 80x50 screen full of text, which lumo's erase clears whole and nothing scrolls.
+std::vector<ConsoleRun> screen_setup_runs()
+{
+    std::vector<ConsoleRun> runs;
+    for (const Case& c : cases()) {
+        if (c.name == std::string("scroll"))
+            runs.push_back(
+                {"COLOURED", c, "VIDEO.COM C\r\n", {25, 80, COLOUR_TEXT, WHITE_ON_BLUE}});
+        if (c.name == std::string("midtyped"))
+            runs.push_back({"ROWS50",
+                            c,
+                            "VIDEO.COM 5\r\nTYPE FILL.TXT\r\n",
+                            {50, 80, COLOUR_TEXT, GREY_ON_BLACK}});
+    }
+    return runs;
+}
+
+// Writes a case's file and keys.
+void write_case_files(const std::string& folder, const Case& c)
+{
+    std::string name = dos_name(c.name);
+    write_file(folder + "/" + name + ".TXT", c.file);
+    write_file(folder + "/" + name + ".KEY", c.keys);
+}
+
+// Writes the programs, every case's file and keys, a screen's worth of text to fill 80x50,
+// and the batch that runs them all and appends each exit status to STATUS.LST.
+void prepare(const Session& s, const std::string& com, const std::string& screen_com,
+             const std::string& video_com)
+{
+    write_file(s.folder + "/LUMO.COM", read_file(com));
+    write_file(s.folder + "/SCREEN.COM", read_file(screen_com));
+    write_file(s.folder + "/VIDEO.COM", read_file(video_com));
+    mkdir((s.folder + "/SUBDIR").c_str(), 0700);
+    std::string fill;
+    for (int i = 0; i < 60; i++)
+        fill += "text that was on the screen before, line " + std::to_string(i) + "\r\n";
+    write_file(s.folder + "/FILL.TXT", fill);
     std::string batch = "@ECHO OFF\r\n";
-    for (const Case& c : dos_cases) {
+    for (const Case& c : s.redirected) {
         std::string name = dos_name(c.name);
-        write_file(folder + "/" + name + ".TXT", c.file);
-        write_file(folder + "/" + name + ".KEY", c.keys);
+        write_case_files(s.folder, c);
         std::string run = "LUMO.COM" + arguments(c, name + ".TXT") + " < " + name + ".KEY";
         batch += run + " > " + name + ".OUT\r\n" + record_status(name);
     }
-    for (const std::string& name : screen_cases) {
-        std::string upper = dos_name(name.c_str());
-        batch += "LUMO.COM " + upper + ".TXT < " + upper + ".KEY\r\n" + record_status(upper + "-C");
-        batch += "SCREEN.COM " + upper + ".SCR\r\n";
+    for (const ConsoleRun& run : s.console) {
+        std::string name = dos_name(run.scene.name);
+        write_case_files(s.folder, run.scene);
+        batch += run.setup + "LUMO.COM" + arguments(run.scene, name + ".TXT") + " < " + name +
+                 ".KEY\r\n" + record_status(run.status_name()) + "SCREEN.COM " + run.id +
+                 ".SCR\r\n";
     }
-    write_file(folder + "/RUN.BAT", batch);
-    std::string config = "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncycles=max\n";
-    config += "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n";
-    config += "[autoexec]\nmount c \"" + folder + "\"\nc:\ncall RUN.BAT\nexit\n";
-    write_file(folder + "/dosbox.conf", config);
+    write_file(s.folder + "/RUN.BAT", batch);
 }
 
-// Runs DOSBox once over all cases, headless, stopped at the deadline if a case hangs.
-void run_dosbox(Run& run)
+// Runs one DOSBox session over its folder, headless, stopped at the deadline if a run hangs.
+void run_dosbox(Session& s, const std::string& dosbox_sh)
 {
-    std::string command = "cd '" + run.folder + "' && HOME='" + run.folder +
-                          "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 " +
-                          std::to_string(DOSBOX_SECONDS) +
-                          " dosbox -conf dosbox.conf -noconsole > dosbox.log 2>&1";
-    auto begin = std::chrono::steady_clock::now();
+    std::string command = "sh '" + dosbox_sh + "' '" + s.folder + "' " +
+                          std::to_string(DOSBOX_SECONDS) + " -machine " + s.machine;
     int status = std::system(command.c_str());
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    run.stopped = WIFEXITED(status) && (WEXITSTATUS(status) == 124 || WEXITSTATUS(status) == 137);
+    s.stopped = WIFEXITED(status) && (WEXITSTATUS(status) == 124 || WEXITSTATUS(status) == 137);
 }
 
 // The exit status DOS recorded for a run: 0, 1, 2 for 2 or more, -1 when it never ended.
-int recorded_status(const std::string& folder, const std::string& run)
+int recorded_status(const Session& s, const std::string& run)
 {
-    std::istringstream lines(read_file(folder + "/STATUS.LST"));
+    std::istringstream lines(read_file(s.folder + "/STATUS.LST"));
     std::string name;
     int level, status = -1;
     while (lines >> name >> level)
@@ -157,87 +226,128 @@ int recorded_status(const std::string& folder, const std::string& run)
     return status;
 }
 
-// Compares one case's output and status with the POSIX program's.
-void check_case(const Case& c)
+// Fails unless the run ended; says which run hung and why the others were not reached.
+void expect_finished(const Session& s, const std::string& run)
 {
-    int status = recorded_status(dosbox_run.folder, dos_name(c.name));
-    if (status == -1 && unfinished == c.name)
-        FAIL() << "case " << c.name << " did not finish"
-               << (dosbox_run.stopped
-                       ? ": DOSBox was stopped after " + std::to_string(DOSBOX_SECONDS) + " s"
-                       : ": DOSBox ended in it");
-    if (status == -1)
-        FAIL() << "case " << c.name << " was not reached: case " << unfinished << " did not finish";
-    EXPECT_BYTES(c.output, read_file(dosbox_run.folder + "/" + dos_name(c.name) + ".OUT"));
-    EXPECT_EQ(c.status, status);
+    if (recorded_status(s, run) != -1)
+        return;
+    if (s.unfinished == run)
+        FAIL() << run << " on " << s.machine << " did not finish"
+               << (s.stopped ? ": DOSBox was stopped after " + std::to_string(DOSBOX_SECONDS) + " s"
+                             : ": DOSBox ended in it");
+    FAIL() << run << " on " << s.machine << " was not reached: " << s.unfinished
+           << " did not finish";
 }
 
-// What a SCREEN.COM file shows, as the model writes it: each row's characters without
-// trailing blanks, then the cursor's column and row; empty when there is no such file.
-std::string screen_text(const std::string& cells)
+// Compares one redirected case's output and status with the case table's.
+void check_case(const Session& s, const Case& c)
 {
-    if (cells.size() != 4002)
-        return "";
-    std::string shown;
-    for (int row = 0; row < 25; row++) {
+    std::string name = dos_name(c.name);
+    expect_finished(s, name);
+    EXPECT_BYTES(c.output, read_file(s.folder + "/" + name + ".OUT"));
+    EXPECT_EQ(c.status, recorded_status(s, name));
+}
+
+// What SCREEN.COM saved: the screen's size and mode, then its cells and the cursor.
+struct Dump {
+    int columns = 0, rows = 0, mode = -1;
+    std::vector<std::string> lines;  // the characters of each row
+    std::string attributes;          // the colour of every cell, row after row
+    int cursor_column = -1, cursor_row = -1;
+};
+
+// Reads a SCREEN.COM file; its rows empty when there is none or it is cut short.
+Dump read_dump(const std::string& path)
+{
+    std::string bytes = read_file(path);
+    Dump dump;
+    if (bytes.size() < 4)
+        return dump;
+    dump.columns = static_cast<unsigned char>(bytes[0]);
+    dump.rows = static_cast<unsigned char>(bytes[1]);
+    dump.mode = static_cast<unsigned char>(bytes[2]);
+    size_t cells = static_cast<size_t>(dump.rows * dump.columns);
+    if (bytes.size() != 4 + 2 * cells + 2)
+        return dump;
+    for (int row = 0; row < dump.rows; row++) {
         std::string line;
-        for (int col = 0; col < 80; col++)
-            line += cells[static_cast<size_t>(row * 80 + col) * 2];
-        line.erase(line.find_last_not_of(' ') + 1);
-        shown += line + "\n";
-    }
-    return shown + "cursor " + std::to_string(cells[4000]) + " " + std::to_string(cells[4001]) +
-           "\n";
-}
-
-// Compares the screen a case left on DOSBox's console with the expected one.
-void check_screen(const std::string& name)
-{
-    std::string upper = dos_name(name.c_str());
-    ASSERT_EQ(0, recorded_status(dosbox_run.folder, upper + "-C"))
-        << "the console run of " << name << " did not finish, or ended with another status";
-    std::string shown = screen_text(read_file(dosbox_run.folder + "/" + upper + ".SCR"));
-    ASSERT_NE("", shown) << "the console run of " << name << " left no screen";
-    for (const Case& c : dos_cases) {
-        if (c.name == name) {
-            EXPECT_BYTES(model_picture(c.output), shown);
+        for (int column = 0; column < dump.columns; column++) {
+            size_t at = 4 + 2 * static_cast<size_t>(row * dump.columns + column);
+            line += bytes[at];
+            dump.attributes += bytes[at + 1];
         }
+        dump.lines.push_back(line);
     }
+    dump.cursor_column = static_cast<unsigned char>(bytes[4 + 2 * cells]);
+    dump.cursor_row = static_cast<unsigned char>(bytes[5 + 2 * cells]);
+    return dump;
 }
 
-// One test per case, named after it, checking what the single DOSBox run left.
+// Compares the screen a console run left with the model's for the run's bytes: its size and
+// mode, every cell and the cursor, and the colour of every cell.
+void check_screen(const Session& s, const ConsoleRun& run)
+{
+    expect_finished(s, run.status_name());
+    EXPECT_EQ(run.scene.status, recorded_status(s, run.status_name()));
+    Dump dump = read_dump(s.folder + "/" + run.id + ".SCR");
+    ASSERT_FALSE(dump.lines.empty()) << run.id << " on " << s.machine << " left no screen";
+    EXPECT_EQ(run.screen.mode, dump.mode) << "the video mode";
+    EXPECT_BYTES(model_picture(run.scene.output, run.screen.rows, run.screen.columns),
+                 screen_picture(dump.lines, dump.cursor_column, dump.cursor_row));
+    EXPECT_BYTES(std::string(static_cast<size_t>(run.screen.rows * run.screen.columns),
+                             static_cast<char>(run.screen.attribute)),
+                 dump.attributes)
+        << "the colours, one byte a cell";
+}
+
+// One test per redirected case, named after it, checking what its session left.
 class DosCase : public ::testing::Test {
   public:
-    explicit DosCase(const Case& c) : c_(c) {}
+    DosCase(const Session& s, const Case& c) : session_(s), case_(c) {}
     void TestBody() override
     {
-        check_case(c_);
+        check_case(session_, case_);
     }
 
   private:
-    Case c_;
+    const Session& session_;
+    Case case_;
 };
 
 // One test per console run, checking the screen it left.
 class DosScreen : public ::testing::Test {
   public:
-    explicit DosScreen(const std::string& name) : name_(name) {}
+    DosScreen(const Session& s, ConsoleRun run) : session_(s), run_(std::move(run)) {}
     void TestBody() override
     {
-        check_screen(name_);
+        check_screen(session_, run_);
     }
 
   private:
-    std::string name_;
+    const Session& session_;
+    ConsoleRun run_;
 };
+
+// The first run of a session that left no exit status, or "".
+std::string first_unfinished(const Session& s)
+{
+    for (const Case& c : s.redirected)
+        if (recorded_status(s, dos_name(c.name)) == -1)
+            return dos_name(c.name);
+    for (const ConsoleRun& run : s.console)
+        if (recorded_status(s, run.status_name()) == -1)
+            return run.status_name();
+    return "";
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 5) {
-        (void)std::fprintf(stderr, "usage: dos_tests LUMO.COM LUMO.ELF NM SCREEN.COM\n");
+    if (argc != 7) {
+        (void)std::fprintf(
+            stderr, "usage: dos_tests LUMO.COM LUMO.ELF NM SCREEN.COM VIDEO.COM DOSBOX.SH\n");
         return 2;
     }
     if (!on_path("dosbox")) {
@@ -245,33 +355,57 @@ int main(int argc, char** argv)
         return SKIPPED;
     }
     unsigned buffer_size = dos_tsize(argv[3], argv[2]);
-    std::printf("lumo.com gets a text buffer of %u bytes\n", buffer_size);
+    std::printf("lumo.com gets a text buffer of %u bytes; on a console of 80x25 %u, of 80x50 %u\n",
+                buffer_size, dos_tsize(argv[3], argv[2], 80 * 25),
+                dos_tsize(argv[3], argv[2], 80 * 50));
+
+    // The default adapter (an S3 VGA card), then the others DOSBox has: a VGA without SVGA
+    // modes, an EGA, a CGA, and a Hercules card in the monochrome mode 7 at B000h.
+    Session main_session = session_on("svga_s3", COLOUR_TEXT);
     for (const Case& c : cases())
         if (!c.large)
-            dos_cases.push_back(c);
+            main_session.redirected.push_back(c);
     for (const Case& c : large_cases(buffer_size))
-        dos_cases.push_back(c);
+        main_session.redirected.push_back(c);
+    for (const ConsoleRun& run : screen_setup_runs())
+        main_session.console.push_back(run);
+    sessions.push_back(main_session);
+    for (const char* machine : {"vgaonly", "ega", "cga"})
+        sessions.push_back(session_on(machine, COLOUR_TEXT));
+    sessions.push_back(session_on("hercules", MONO_TEXT));
 
-    dosbox_run.folder = temp_folder();
-    prepare(dosbox_run.folder, argv[1], argv[4]);
-    run_dosbox(dosbox_run);
-    std::printf("DOSBox ran %zu cases in %.1f s\n", dos_cases.size(), dosbox_run.seconds);
-    for (const Case& c : dos_cases)
-        if (unfinished.empty() && recorded_status(dosbox_run.folder, dos_name(c.name)) == -1)
-            unfinished = c.name;
-    if (!unfinished.empty())
-        std::printf("case %s did not finish\n", unfinished.c_str());
+    std::vector<std::thread> running;
+    for (Session& s : sessions) {
+        s.folder = temp_folder();
+        prepare(s, argv[1], argv[4], argv[5]);
+        running.emplace_back([&s, dosbox_sh = std::string(argv[6])] { run_dosbox(s, dosbox_sh); });
+    }
+    for (std::thread& t : running)
+        t.join();
+    for (Session& s : sessions) {
+        s.unfinished = first_unfinished(s);
+        std::printf("DOSBox (%s) ran %zu cases and %zu console runs%s\n", s.machine.c_str(),
+                    s.redirected.size(), s.console.size(),
+                    s.unfinished.empty() ? "" : ("; " + s.unfinished + " did not finish").c_str());
+    }
 
-    for (const Case& c : dos_cases)
-        ::testing::RegisterTest("DosBox", c.name, nullptr, nullptr, __FILE__, __LINE__,
-                                [c]() -> ::testing::Test* { return new DosCase(c); });
-    for (const std::string& name : screen_cases)
-        ::testing::RegisterTest("DosBoxConsole", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
-                                [name]() -> ::testing::Test* { return new DosScreen(name); });
+    for (const Session& s : sessions) {
+        for (const Case& c : s.redirected)
+            ::testing::RegisterTest("DosBox", c.name, nullptr, nullptr, __FILE__, __LINE__,
+                                    [&s, c]() -> ::testing::Test* { return new DosCase(s, c); });
+        std::string suite = "DosBoxConsole_" + s.machine;
+        for (const ConsoleRun& run : s.console)
+            ::testing::RegisterTest(
+                suite.c_str(), run.id.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                [&s, run]() -> ::testing::Test* { return new DosScreen(s, run); });
+    }
     int failed = RUN_ALL_TESTS();
-    if (failed)
-        std::printf("DOSBox's files are kept in %s\n", dosbox_run.folder.c_str());
-    else
-        remove_folder(dosbox_run.folder);
+    for (const Session& s : sessions) {
+        if (failed)
+            std::printf("DOSBox's files (%s) are kept in %s\n", s.machine.c_str(),
+                        s.folder.c_str());
+        else
+            remove_folder(s.folder);
+    }
     return failed;
 }

@@ -304,3 +304,18 @@ const std::vector<Case>& cases()
     }();
     return all;
 }
+
+std::vector<Case> scene_cases(bool one_byte_cells)
+{
+    std::vector<std::string> names = {"full80",  "full80v",  "full80r", "over80",
+                                      "scroll",  "right",    "pastend", "tabs",
+                                      "c1pairs", "midtyped", "first"};
+    if (one_byte_cells)
+        names.emplace_back("ctrlbyte");
+    std::vector<Case> scenes;
+    for (const std::string& name : names)
+        for (const Case& c : cases())
+            if (c.name == name)
+                scenes.push_back(c);
+    return scenes;
+}

@@ -40,4 +40,11 @@ Case eight_bit_case_in_utf8();
 // The cases marked large, with the output for a text buffer of buffer_size bytes.
 std::vector<Case> large_cases(unsigned buffer_size);
 
+// The cases whose screens are compared on real terminals and consoles (the scenes): rows that
+// fill 80 columns or pass them, scrolling, the text running out on the bottom row, tabs, keys
+// typed into the last column, C1 pairs. Their output is plain ASCII, so that every terminal
+// draws it cell for cell as the model does; for a console that draws each byte in a cell of
+// its own (DOS's, Windows'), one_byte_cells adds the case whose text has the bytes 0x80 to 0xFF.
+std::vector<Case> scene_cases(bool one_byte_cells = false);
+
 #endif
