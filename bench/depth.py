@@ -10,12 +10,13 @@ first page and the start-up cancel out.
                       to /dev/null
   --com LUMO.COM      on DOS: all runs in one DOSBox session at cycles=fixed 3000 (the speed
   --ticks TICKS.COM   of a 386-class PC), headless, timed by the BIOS clock's ticks (TICKS.COM,
-                      about 55 ms each); every run with output to NUL, and once more to the
-                      console
+                      about 55 ms each); every run with output to NUL, and again to the
+                      console, in each round
 
     bench/depth.py --lumo build/lumo --com build-dos/lumo.com --ticks build/bench/TICKS.COM
 
-The figures are printed, with the ratio of depth to top; the target is at most 1.3."""
+The figures are printed, with the ratio of depth to top, and on DOS the ratio of a scroll to
+the console to one to NUL; the target of each is at most 1.3."""
 import argparse
 import os
 import re
@@ -28,6 +29,8 @@ import tempfile
 sys.dont_write_bytecode = True  # no __pycache__ left in bench/ by the import below
 from ptybench import ROWS, CTRL_C, CTRL_X, LINE_BYTES, write_file  # the same file of lines
 
+# Runs DOSBox headless over a folder: the configuration the DOS tests use too.
+DOSBOX = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "dos", "dosbox.sh")
 TICKS_PER_SECOND = 1193182 / 65536  # the BIOS clock: the timer chip's rate / 65536
 TICKS_PER_DAY = 0x1800B0  # the count goes back to 0 at midnight
 
@@ -108,21 +111,15 @@ def dos(args, path, runs):
         lines = ["@ECHO OFF"]
         for r in range(args.rounds):
             lines += batch_lines(runs, "> NUL", "NUL%d.LST" % r)
-        if args.console:
-            lines += batch_lines(runs, "", "SCREEN.LST")
+            if args.console:
+                lines += batch_lines(runs, "", "SCREEN%d.LST" % r)
         with open(os.path.join(folder, "RUN.BAT"), "wb") as out:
             out.write(b"".join(line.encode() + b"\r\n" for line in lines))
-        config = ("[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n"
-                  "[cpu]\ncore=normal\ncputype=386\ncycles=fixed %d\n"
-                  "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                  "[autoexec]\nmount c \"%s\"\nc:\ncall RUN.BAT\nexit\n" % (args.cycles, folder))
-        with open(os.path.join(folder, "dosbox.conf"), "w") as out:
-            out.write(config)
-        env = dict(os.environ, HOME=folder, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-        with open(os.path.join(folder, "dosbox.log"), "wb") as log:
-            subprocess.run(["timeout", "-k", "5", str(args.timeout), "dosbox", "-conf",
-                            "dosbox.conf", "-noconsole"], cwd=folder, env=env, stdout=log,
-                           stderr=subprocess.STDOUT, check=False)
+        # The speed of a 386-class PC, over the tests' headless configuration.
+        with open(os.path.join(folder, "speed.conf"), "w") as out:
+            out.write("[cpu]\ncore=normal\ncputype=386\ncycles=fixed %d\n" % args.cycles)
+        subprocess.run(["sh", DOSBOX, folder, str(args.timeout), "-conf",
+                        os.path.join(folder, "speed.conf")], check=False)
 
         def read_times(name):
             try:
@@ -136,22 +133,37 @@ def dos(args, path, runs):
                 return None
             return dict(zip(runs, times))
 
-        rounds = [read_times("NUL%d.LST" % r) for r in range(args.rounds)]
-        console = read_times("SCREEN.LST") if args.console else None
-    if None not in rounds:
-        cost = {n: statistics.median(r[n] for r in rounds) for n in runs}
+        null = medians([read_times("NUL%d.LST" % r) for r in range(args.rounds)])
+        console = None
+        if args.console:
+            console = medians([read_times("SCREEN%d.LST" % r) for r in range(args.rounds)])
+    # Each time is a difference of two tick counts, so it may be off by a tick either way.
+    error = 2e3 / TICKS_PER_SECOND / min(runs[1] - runs[0], runs[3] - runs[2])
+    for name, cost in (("NUL", null), ("the console", console)):
+        if cost is None:
+            continue
         for n in runs:
-            print("DOS, %4d scrolls, output to NUL: %.0f ms (median of %d)"
-                  % (n, cost[n], len(rounds)))
-        report("DOS at %d cycles, output to NUL" % args.cycles, "ms", *per_scroll(cost, runs),
-               runs)
-    if console:
-        for n in runs:
-            print("DOS, %4d scrolls, output to the console: %.0f ms" % (n, console[n]))
-        report("DOS at %d cycles, output to the console" % args.cycles, "ms",
-               *per_scroll(console, runs), runs)
-    if None in rounds or (args.console and not console):
+            print("DOS, %4d scrolls, output to %s: %.0f ms (median of %d)"
+                  % (n, name, cost[n], args.rounds))
+        report("DOS at %d cycles, output to %s" % (args.cycles, name), "ms",
+               *per_scroll(cost, runs), runs)
+    if null and console:
+        top, deep = per_scroll(null, runs)
+        console_top, console_deep = per_scroll(console, runs)
+        print("DOS at %d cycles, a scroll to the console / to NUL: scrolls %d-%d %.2f, "
+              "scrolls %d-%d %.2f (target at most 1.3; each time within %.1f ms a scroll)"
+              % (args.cycles, runs[0] + 1, runs[1], console_top / top, runs[2] + 1, runs[3],
+                 console_deep / deep, error))
+    if null is None or (args.console and console is None):
         raise SystemExit(1)
+
+
+def medians(rounds):
+    """The median time of each run over the rounds; None when a round did not finish."""
+    if not rounds or None in rounds:
+        return None
+    return {n: statistics.median(r[n] for r in rounds) for n in rounds[0]}
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
@@ -163,7 +175,8 @@ def main():
                         metavar="N", help="the four runs: top from the first two, depth from "
                                           "the last two")
     parser.add_argument("--cycles", type=int, default=3000, help="DOSBox's fixed cycles")
-    parser.add_argument("--rounds", type=int, default=1, help="DOS rounds with output to NUL")
+    parser.add_argument("--rounds", type=int, default=1,
+                        help="DOS rounds, each with output to NUL and to the console")
     parser.add_argument("--no-console", dest="console", action="store_false",
                         help="no DOS round with output to the console")
     parser.add_argument("--timeout", type=int, default=1800, help="seconds DOSBox may take")
