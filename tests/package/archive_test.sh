@@ -159,12 +159,8 @@ fi
 run=$work/unpacked
 one_run_files "$run"
 printf '@ECHO OFF\r\nBIN\\LUMO.COM NUM.TXT < KEYS > OUT\r\n' >"$run/RUN.BAT"
-printf '%s\n' "[sdl]" "output=surface" "[dosbox]" "memsize=16" "[cpu]" "cycles=max" \
-    "[mixer]" "nosound=true" "[speaker]" "pcspeaker=false" \
-    "[autoexec]" "mount c \"$run\"" "c:" "call RUN.BAT" "exit" >"$work/dosbox.conf"
-(cd "$work" && HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 60 \
-    dosbox -conf "$work/dosbox.conf" -noconsole >"$work/dosbox.log" 2>&1) ||
-    { cat "$work/dosbox.log"; echo "FAILED: DOSBox did not end by itself"; exit 1; }
+sh "$source/tests/dos/dosbox.sh" "$run" 60 ||
+    { cat "$run/dosbox.log"; echo "FAILED: DOSBox did not end by itself"; exit 1; }
 "$posix_lumo" "$run/NUM.TXT" <"$run/KEYS" >"$work/expected.out" || true
 [ -f "$run/OUT" ] || { echo "FAILED: LUMO.COM from the archive left no output"; exit 1; }
 same_file "the output of LUMO.COM from the archive" "$work/expected.out" "$run/OUT"
