@@ -139,8 +139,9 @@ constexpr unsigned char CGA_ROWS = 25;  // without an EGA BIOS every text mode h
 
 static char* screen_cells;  // the terminal's cells; nullptr while DOS writes the bytes
 static bool screen_taken;   // the first sequence came: the terminal draws from here on
-static short screen_rows, screen_columns;
+static short screen_rows, screen_columns;  // the console's size; 0 when it is not the output
 static unsigned short video_segment, page_offset;
+static unsigned char video_mode;
 static unsigned char video_page;  // the active display page
 static unsigned char attribute;   // the colour of every cell lumo writes or erases
 
@@ -176,20 +177,25 @@ static short text_rows()
     return static_cast<short>((bios_word(BIOS_LAST_ROW) & 0xFF) + 1);
 }
 
-// Readies the terminal's screen when the output is the console in a text mode: the mode, its
-// columns and the active page (function 0Fh), the rows, the page's place in video memory,
-// and the cells, taken before the text buffer. In a graphics mode the bytes go on through DOS.
-static void screen_start()
+// The console's size and mode from the BIOS: the mode, its columns and the active page
+// (function 0Fh), and the rows.
+static void learn_screen()
 {
     Registers mode = {0x0F00, 0, 0, 0};
     video(mode);
-    unsigned char number = static_cast<unsigned char>(mode.ax);
-    if (number > LAST_COLOUR_TEXT_MODE && number != MONO_TEXT_MODE)
-        return;
+    video_mode = static_cast<unsigned char>(mode.ax);
     screen_columns = static_cast<short>(mode.ax >> 8);
-    screen_rows = text_rows();
     video_page = static_cast<unsigned char>(mode.bx >> 8);
-    video_segment = number == MONO_TEXT_MODE ? MONO_SEGMENT : COLOUR_SEGMENT;
+    screen_rows = text_rows();
+}
+
+// Readies the terminal's screen in a text mode: the page's place in video memory, and the
+// cells, taken before the text buffer. In a graphics mode the bytes go on through DOS.
+static void screen_start()
+{
+    if (video_mode > LAST_COLOUR_TEXT_MODE && video_mode != MONO_TEXT_MODE)
+        return;
+    video_segment = video_mode == MONO_TEXT_MODE ? MONO_SEGMENT : COLOUR_SEGMENT;
     page_offset = bios_word(BIOS_PAGE_OFFSET);
     screen_cells = memory_alloc(static_cast<unsigned>(screen_rows * screen_columns));
 }
@@ -295,17 +301,23 @@ void console_write(const char* bytes, unsigned n)
 // Keys by function 07h when they come from the keyboard; the console output in raw mode, so that
 // DOS neither changes bytes nor acts on Ctrl-C, Ctrl-S or Ctrl-P while writing; on the console
 // device, the text screen readied for lumo's terminal; DOS's extended Ctrl-C checking off for
-// the run.
+// the run. A console too small for the page is left as it is, for lumo only says so and ends.
 void console_start()
 {
     unsigned short input = device_info(STDIN);
     keys_from_console = (input & IS_DEVICE) && (input & CONSOLE_INPUT);
     output_info = device_info(STDOUT);
+    bool to_console = (output_info & IS_DEVICE) && (output_info & CONSOLE_OUTPUT);
+    if (to_console) {
+        learn_screen();
+        if (console_too_small())
+            return;
+    }
     if ((output_info & IS_DEVICE) && !(output_info & RAW)) {
         Registers r = {0x4401, STDOUT, 0, static_cast<unsigned short>((output_info | RAW) & 0xFF)};
         output_made_raw = dos(r);
     }
-    if ((output_info & IS_DEVICE) && (output_info & CONSOLE_OUTPUT))
+    if (to_console)
         screen_start();
     Registers check = {0x3300, 0, 0, 0};
     if (dos(check) && (check.dx & 0xFF)) {
@@ -314,10 +326,14 @@ void console_start()
     }
 }
 
-// The console's size is not asked yet: every console counts as large enough.
+// The page's size, the core's ROWS and COLUMNS, which the platform below it cannot include.
+constexpr short PAGE_ROWS = 25, PAGE_COLUMNS = 80;
+
+// The console's size as console_start found it: a mode of 40 columns is too small, one of
+// 80x43 or 80x50 is not.
 bool console_too_small()
 {
-    return false;
+    return screen_columns != 0 && (screen_columns < PAGE_COLUMNS || screen_rows < PAGE_ROWS);
 }
 
 // Nothing to change: a file read from a disk never waits on anyone, so the keys are the key

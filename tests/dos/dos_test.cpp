@@ -5,7 +5,8 @@
 // screen each leaves (read by SCREEN.COM: its size, mode, cells with their colours, and the
 // cursor) compared whole with what the model of a terminal of that size shows after the
 // case's expected bytes, on each video adapter DOSBox has. On the default one also once in
-// white on blue, and once in 80x50 over a screen full of text.
+// white on blue, once in 40 columns (too small: the message and status 1), and once in 80x50
+// over a screen full of text; on the EGA once in 80x43.
 // Usage: dos_tests LUMO.COM LUMO.ELF NM SCREEN.COM VIDEO.COM DOSBOX.SH
 // (skipped, status 77, where DOSBox is not installed)
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 
 #include "tests/lib/bytes.h"
 #include "tests/lib/cases.h"
+#include "tests/lib/pages.h"
 #include "tests/lib/run.h"
 #include "tests/lib/screen_model.h"
 #include "text/text.h"
@@ -139,6 +141,26 @@ std::vector<ConsoleRun> scene_runs(unsigned char mode)
     return runs;
 }
 
+// The case of that name.
+Case case_named(const char* name)
+{
+    for (const Case& c : cases())
+        if (c.name == std::string(name))
+            return c;
+    return {};
+}
+
+// Keys typed into the last column of the 25th row of a screen of rows rows full of text (the
+// 8x8 font, VIDEO.COM 5: 50 rows on a VGA, 43 on an EGA), which lumo's erase clears whole and
+// where nothing scrolls.
+ConsoleRun rows_run(const char* id, int rows)
+{
+    return {id,
+            case_named("midtyped"),
+            "VIDEO.COM 5\r\nTYPE FILL.TXT\r\n",
+            {rows, 80, COLOUR_TEXT, GREY_ON_BLACK}};
+}
+
 // A session on the machine, whose text screen is in the mode: the scenes on its console.
 Session session_on(const char* machine, unsigned char mode)
 {
@@ -149,22 +171,19 @@ Session session_on(const char* machine, unsigned char mode)
 }
 
 // The console runs of the default adapter only: a scene over a screen cleared in white on
-// blue, whose colour lumo keeps; and keys typed into the last column of the 25th row of an
+// blue, whose colour lumo keeps; a screen of 40 columns, where lumo only says that it is too
+// small and ends with status 1; and keys typed into the last column of the 25th row of an
 // 80x50 screen full of text, which lumo's erase clears whole and nothing scrolls.
 std::vector<ConsoleRun> screen_setup_runs()
 {
-    std::vector<ConsoleRun> runs;
-    for (const Case& c : cases()) {
-        if (c.name == std::string("scroll"))
-            runs.push_back(
-                {"COLOURED", c, "VIDEO.COM C\r\n", {25, 80, COLOUR_TEXT, WHITE_ON_BLUE}});
-        if (c.name == std::string("midtyped"))
-            runs.push_back({"ROWS50",
-                            c,
-                            "VIDEO.COM 5\r\nTYPE FILL.TXT\r\n",
-                            {50, 80, COLOUR_TEXT, GREY_ON_BLACK}});
-    }
-    return runs;
+    Case narrow = case_named("first");
+    narrow.name = "narrow";
+    narrow.output = TOO_SMALL;
+    narrow.status = 1;
+    return {
+        {"COLOURED", case_named("scroll"), "VIDEO.COM C\r\n", {25, 80, COLOUR_TEXT, WHITE_ON_BLUE}},
+        {"NARROW", narrow, "VIDEO.COM 1\r\n", {25, 40, 1, GREY_ON_BLACK}},
+        rows_run("ROWS50", 50)};
 }
 
 // Writes a case's file and keys.
@@ -370,8 +389,10 @@ int main(int argc, char** argv)
     for (const ConsoleRun& run : screen_setup_runs())
         main_session.console.push_back(run);
     sessions.push_back(main_session);
-    for (const char* machine : {"vgaonly", "ega", "cga"})
-        sessions.push_back(session_on(machine, COLOUR_TEXT));
+    sessions.push_back(session_on("vgaonly", COLOUR_TEXT));
+    sessions.push_back(session_on("ega", COLOUR_TEXT));
+    sessions.back().console.push_back(rows_run("ROWS43", 43));
+    sessions.push_back(session_on("cga", COLOUR_TEXT));
     sessions.push_back(session_on("hercules", MONO_TEXT));
 
     std::vector<std::thread> running;
