@@ -105,7 +105,7 @@ static unsigned copy_run(char* to, const char* from, unsigned most)
     }
 }
 
-// Copies n cells from cells that do not overlap them.
+// Copies n cells from cells that lie at least four bytes after them, first to last.
 static void copy_cells(char* to, const char* from, unsigned n)
 {
     unsigned i = 0;
@@ -207,11 +207,9 @@ static void erase_to_end()
 static void scroll_up()
 {
     settle_erase();
-    for (short r = 0; r < rows - 1; r++) {
-        copy_cells(row_cells(r), row_cells(static_cast<short>(r + 1)),
-                   static_cast<unsigned>(columns));
+    copy_cells(cells, row_cells(1), static_cast<unsigned>((rows - 1) * columns));
+    for (short r = 0; r < rows - 1; r++)
         set_extent(r, extent(static_cast<short>(r + 1)));
-    }
     set_extent(static_cast<short>(rows - 1), columns);
     blank(static_cast<short>(rows - 1), 0, columns);
     all_changed();
@@ -293,31 +291,40 @@ static short within(int value, short most)
     return static_cast<short>(value < 0 ? 0 : value > most ? most : value);
 }
 
+// Moves the cursor to row r and column c, kept on the screen.
+static void move_to(int r, int c)
+{
+    row = within(r, static_cast<short>(rows - 1));
+    column = within(c, static_cast<short>(columns - 1));
+}
+
 // Acts on a complete control sequence, its final byte given; false when it is not one the
 // terminal knows.
 static bool end_sequence(char final)
 {
-    short count = number[0] ? number[0] : static_cast<short>(1);
-    bool one_number = numbers == 1 && !unknown;
-    if (final == 'H' && !unknown) {
-        row = within((number[0] ? number[0] : 1) - 1, static_cast<short>(rows - 1));
-        column = within((number[1] ? number[1] : 1) - 1, static_cast<short>(columns - 1));
-    } else if (final == 'K' && one_number && number[0] == 0) {
-        erase_to_end();
-    } else if (final == 'A' && one_number) {
-        row = within(row - count, static_cast<short>(rows - 1));
-    } else if (final == 'B' && one_number) {
-        row = within(row + count, static_cast<short>(rows - 1));
-    } else if (final == 'C' && one_number) {
-        column = within(column + count, static_cast<short>(columns - 1));
-    } else if (final == 'D' && one_number) {
-        column = within(column - count, static_cast<short>(columns - 1));
-    } else if (final == 'J' && one_number && number[0] == 0) {
-        erase_to_end();
-        for (short r = static_cast<short>(row + 1); r < rows; r++)
-            blank(r, 0, columns);
-    } else {
+    if (unknown)
         return false;
+    short count = number[0] ? number[0] : 1;
+    if (final == 'H') {
+        move_to(count - 1, (number[1] ? number[1] : 1) - 1);
+        return true;
+    }
+    if (numbers != 1)
+        return false;
+    switch (final) {
+    case 'A': move_to(row - count, column); break;
+    case 'B': move_to(row + count, column); break;
+    case 'C': move_to(row, column + count); break;
+    case 'D': move_to(row, column - count); break;
+    case 'K':
+    case 'J':
+        if (number[0] != 0)
+            return false;
+        erase_to_end();
+        for (short r = static_cast<short>(row + 1); final == 'J' && r < rows; r++)
+            blank(r, 0, columns);
+        break;
+    default: return false;
     }
     return true;
 }
