@@ -48,7 +48,7 @@ static short told_row, told_column;
 // will do.
 
 using Word = unsigned;  // four bytes on every compiler lumo is built with
-constexpr unsigned WORD_BYTES = sizeof(Word);
+constexpr unsigned WORD_BYTES = sizeof(Word), PAIR_BYTES = 2 * sizeof(Word);
 static_assert(WORD_BYTES == 4, "the tests on a word take it as four bytes");
 constexpr Word BLANKS = 0x20202020, EACH_BYTE_0X60 = 0x60606060, EACH_BYTE_HIGH = 0x80808080;
 
@@ -78,15 +78,15 @@ static unsigned copy_run(char* to, const char* from, unsigned most)
     const char* end = from + most;
     for (;;) {
         Word first, second;
-        while (end - from >= static_cast<int>(2 * WORD_BYTES)) {
+        while (end - from >= static_cast<int>(PAIR_BYTES)) {
             __builtin_memcpy(&first, from, WORD_BYTES);
             __builtin_memcpy(&second, from + WORD_BYTES, WORD_BYTES);
             if (!plain_bytes(first, second))
                 break;
             __builtin_memcpy(to, &first, WORD_BYTES);
             __builtin_memcpy(to + WORD_BYTES, &second, WORD_BYTES);
-            from += 2 * WORD_BYTES;
-            to += 2 * WORD_BYTES;
+            from += PAIR_BYTES;
+            to += PAIR_BYTES;
         }
         if (end - from >= static_cast<int>(WORD_BYTES)) {
             __builtin_memcpy(&first, from, WORD_BYTES);
@@ -304,7 +304,7 @@ static bool end_sequence(char final)
 {
     if (unknown)
         return false;
-    short count = number[0] ? number[0] : 1;
+    int count = number[0] ? number[0] : 1;
     if (final == 'H') {
         move_to(count - 1, (number[1] ? number[1] : 1) - 1);
         return true;
@@ -481,14 +481,13 @@ void terminal_write(const char* bytes, unsigned n)
         char byte = bytes[i];
         if (state != TEXT) {
             i += in_sequence(byte);
-        } else if (static_cast<unsigned char>(byte) >= 0x20) {
+        } else if (static_cast<unsigned char>(byte) >= 0x20 ||
+                   (byte != ESC && byte != '\r' && byte != '\n')) {  // takes a cell
             i += put_cells(bytes + i, n - i);
         } else if (byte == ESC) {
             i += escape(bytes + i, n - i);
-        } else if (byte == '\r' || byte == '\n') {
+        } else {
             i += new_line(bytes + i, n - i);
-        } else {  // any other control byte takes a cell
-            i += put_cells(bytes + i, n - i);
         }
     }
 }

@@ -285,7 +285,7 @@ Dump read_dump(const std::string& path)
     dump.columns = static_cast<unsigned char>(bytes[0]);
     dump.rows = static_cast<unsigned char>(bytes[1]);
     dump.mode = static_cast<unsigned char>(bytes[2]);
-    size_t cells = static_cast<size_t>(dump.rows * dump.columns);
+    size_t cells = static_cast<size_t>(dump.rows) * static_cast<size_t>(dump.columns);
     if (bytes.size() != 4 + 2 * cells + 2)
         return dump;
     for (int row = 0; row < dump.rows; row++) {
