@@ -9,9 +9,9 @@ first page and the start-up cancel out.
   --lumo PROGRAM      on POSIX: instructions counted by valgrind --tool=callgrind, output
                       to /dev/null
   --com LUMO.COM      on DOS: all runs in one DOSBox session at cycles=fixed 3000 (the speed
-  --ticks TICKS.COM   of a 386-class PC), headless, timed by the BIOS clock's ticks (TICKS.COM,
-                      about 55 ms each); every run with output to NUL, and again to the
-                      console, in each round
+  --ticks TICKS.COM   of a 386-class PC), headless, timed by TICKS.COM from the BIOS clock's
+                      ticks and the timer chip's count within a tick (to a microsecond);
+                      every run with output to NUL, and again to the console, in each round
 
     bench/depth.py --lumo build/lumo --com build-dos/lumo.com --ticks build/bench/TICKS.COM
 
@@ -31,8 +31,8 @@ from ptybench import ROWS, CTRL_C, CTRL_X, LINE_BYTES, write_file  # the same fi
 
 # Runs DOSBox headless over a folder: the configuration the DOS tests use too.
 DOSBOX = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "dos", "dosbox.sh")
-TICKS_PER_SECOND = 1193182 / 65536  # the BIOS clock: the timer chip's rate / 65536
-TICKS_PER_DAY = 0x1800B0  # the count goes back to 0 at midnight
+TIMER_HZ = 1193182  # the timer chip's rate; the BIOS clock ticks once every 65536 of its counts
+TICKS_PER_DAY = 0x1800B0  # the BIOS clock goes back to 0 at midnight
 
 
 def keys(scrolls):
@@ -90,10 +90,20 @@ def batch_lines(runs, target, name):
     return lines
 
 
+def timer_counts(line):
+    """The time a line of TICKS.COM's gives, in counts of the timer chip since midnight: the
+    ticks, and how far into the tick the chip's count had come down from 65536; a tick whose
+    interrupt was still waiting, the count just begun again, is one more."""
+    ticks, count, waiting = line.split()
+    into_tick = (0x10000 - int(count, 16)) & 0xFFFF
+    return (int(ticks, 16) + (waiting == "1" and into_tick < 0x8000)) * 0x10000 + into_tick
+
+
 def tick_times(text):
-    """The milliseconds between the tick counts of a TICKS file, one per run."""
-    counts = [int(word, 16) for word in text.split()]
-    return [((b - a) % TICKS_PER_DAY) * 1e3 / TICKS_PER_SECOND for a, b in zip(counts, counts[1:])]
+    """The milliseconds between the times of a TICKS file, one per run."""
+    counts = [timer_counts(line) for line in text.splitlines() if line.strip()]
+    return [((b - a) % (TICKS_PER_DAY * 0x10000)) * 1e3 / TIMER_HZ
+            for a, b in zip(counts, counts[1:])]
 
 
 def dos(args, path, runs):
@@ -108,7 +118,7 @@ def dos(args, path, runs):
         for n in runs:
             with open(os.path.join(folder, "K%d.KEY" % n), "wb") as out:
                 out.write(keys(n))
-        lines = ["@ECHO OFF"]
+        lines = ["@ECHO OFF", "TICKS.COM S"]
         for r in range(args.rounds):
             lines += batch_lines(runs, "> NUL", "NUL%d.LST" % r)
             if args.console:
@@ -137,13 +147,11 @@ def dos(args, path, runs):
         console = None
         if args.console:
             console = medians([read_times("SCREEN%d.LST" % r) for r in range(args.rounds)])
-    # Each time is a difference of two tick counts, so it may be off by a tick either way.
-    error = 2e3 / TICKS_PER_SECOND / min(runs[1] - runs[0], runs[3] - runs[2])
     for name, cost in (("NUL", null), ("the console", console)):
         if cost is None:
             continue
         for n in runs:
-            print("DOS, %4d scrolls, output to %s: %.0f ms (median of %d)"
+            print("DOS, %4d scrolls, output to %s: %.1f ms (median of %d)"
                   % (n, name, cost[n], args.rounds))
         report("DOS at %d cycles, output to %s" % (args.cycles, name), "ms",
                *per_scroll(cost, runs), runs)
@@ -151,9 +159,9 @@ def dos(args, path, runs):
         top, deep = per_scroll(null, runs)
         console_top, console_deep = per_scroll(console, runs)
         print("DOS at %d cycles, a scroll to the console / to NUL: scrolls %d-%d %.2f, "
-              "scrolls %d-%d %.2f (target at most 1.3; each time within %.1f ms a scroll)"
+              "scrolls %d-%d %.2f (target at most 1.3)"
               % (args.cycles, runs[0] + 1, runs[1], console_top / top, runs[2] + 1, runs[3],
-                 console_deep / deep, error))
+                 console_deep / deep))
     if null is None or (args.console and console is None):
         raise SystemExit(1)
 
