@@ -121,7 +121,7 @@ static unsigned short device_info(unsigned short handle)
 
 // --- The text screen ---
 // When standard output is the console device in a text mode, lumo.com stands in the place
-// of an ANSI terminal itself: the bytes go to lumo's own terminal, whose changed rows are
+// of an ANSI terminal itself: the bytes go to lumo's own terminal, whose changed cells are
 // copied straight into the active display page's video memory, and the hardware cursor is
 // placed through the BIOS. So no ANSI driver is needed, and with one loaded it never sees a
 // byte. The messages before the first control sequence go out through DOS, which scrolls
