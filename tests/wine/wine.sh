@@ -80,11 +80,19 @@ start() {
   stop  # what a run that never reached its stop step left running
   start_x
   # Every wine program started here outlives this step: none may hold CTest's output open.
-  wineserver -p </dev/null >/dev/null 2>&1
+  # A new prefix is made by wineboot with a server that wine starts by itself; that one must
+  # have ended before the persistent one can start. It would not do for the tests: it shuts
+  # down as soon as no wine program runs, between two scenes, and kills with status 1
+  # whatever is attached to it by then.
   if [ ! -f "$WINEPREFIX/system.reg" ] &&
-     ! timeout 300 wineboot -i </dev/null >"$work/wineboot.log" 2>&1; then
+     ! { timeout 300 wineboot -i && timeout 60 wineserver -w; } </dev/null >"$work/wineboot.log" 2>&1; then
     cat "$work/wineboot.log"
     echo "FAILED: wineboot could not make the prefix"
+    exit 1
+  fi
+  if ! wineserver -p </dev/null >/dev/null 2>"$work/wineserver.log"; then
+    cat "$work/wineserver.log"
+    echo "FAILED: the persistent wine server did not start"
     exit 1
   fi
   took "built and started"
