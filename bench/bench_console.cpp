@@ -31,12 +31,13 @@ std::string numbered_lines(unsigned size)
 static size_t offset;  // how far file_read has come in bench::file
 
 void console_start() {}
+void console_take() {}
 void console_keys() {}
 void console_end() {}
 
-bool console_too_small()
+ConsoleSize console_size()
 {
-    return false;
+    return {0, 0};
 }
 
 // Counts the bytes instead of writing them, so that only the core's own work is measured.
@@ -45,9 +46,9 @@ void console_write(const char*, unsigned n)
     bench::written += n;
 }
 
-bool console_eight_bit()
+Charset console_charset()
 {
-    return false;
+    return Charset::utf8;
 }
 
 short read_key()

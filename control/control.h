@@ -2,6 +2,8 @@
 #ifndef LUMO_CONTROL_CONTROL_H
 #define LUMO_CONTROL_CONTROL_H
 
+#include "platform/platform.h"
+
 // The key codes that act; every other code is shown at the cursor.
 enum : short {
     CTRL_A = 1,   // move left
@@ -19,5 +21,8 @@ void move_right();
 
 // Reads keys and acts on them until Ctrl-C or the end of key input.
 void keyloop();
+
+// True when a console of this size can show the page, or when it tells no size.
+bool page_fits(ConsoleSize size);
 
 #endif

@@ -14,15 +14,16 @@
     process_exit(1);
 }
 
-// Checks the command line and the terminal's size, loads the file, draws the first page and
-// runs the keys.
+// Checks the command line and the terminal's size, takes the console, loads the file, draws the
+// first page and runs the keys. Nothing waits for the terminal before the checks are done.
 int main(int argc, char** argv)
 {
     console_start();
     if (argc != 2)
         refuse("usage: lumo filename\n");
-    if (console_too_small())
+    if (!page_fits(console_size()))
         refuse("terminal smaller than 80x25\n");
+    console_take();
     load(argv[1]);
     console_keys();
     cury = curx = scrx = scry = 0;

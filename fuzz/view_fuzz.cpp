@@ -98,7 +98,7 @@ int run(int argc, const std::string& file, const std::string& keys, unsigned all
         bool missing, bool eight_bit)
 {
     fake::reset();
-    fake::eight_bit = eight_bit;
+    fake::charset = eight_bit ? Charset::eight_bit : Charset::utf8;
     fake::files["f"] = file;
     fake::type(keys);
     fake::alloc_limit = alloc_limit;

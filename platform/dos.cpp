@@ -108,6 +108,7 @@ extern "C" void lumo_arguments()
 static bool keys_from_console;      // standard input is the keyboard: keys come by function 07h
 static bool output_made_raw;        // the console output was put in raw mode and must be put back
 static unsigned short output_info;  // the output device's mode as lumo found it
+static bool to_console;             // standard output is the console device
 static bool break_turned_off;       // DOS's Ctrl-C checking was on and must be turned on again
 
 // The device information of a handle (IOCTL 4400h): bit 7 set for a device; 0 on an error.
@@ -301,18 +302,21 @@ void console_write(const char* bytes, unsigned n)
 // Keys by function 07h when they come from the keyboard; the console output in raw mode, so that
 // DOS neither changes bytes nor acts on Ctrl-C, Ctrl-S or Ctrl-P while writing; on the console
 // device, the text screen readied for lumo's terminal; DOS's extended Ctrl-C checking off for
-// the run. A console too small for the page is left as it is, for lumo only says so and ends.
+// the run. console_start only learns where keys come from and what the output is; console_take
+// changes the console, so that one too small for the page is left as it is.
 void console_start()
 {
     unsigned short input = device_info(STDIN);
     keys_from_console = (input & IS_DEVICE) && (input & CONSOLE_INPUT);
     output_info = device_info(STDOUT);
-    bool to_console = (output_info & IS_DEVICE) && (output_info & CONSOLE_OUTPUT);
-    if (to_console) {
+    to_console = (output_info & IS_DEVICE) && (output_info & CONSOLE_OUTPUT);
+    if (to_console)
         learn_screen();
-        if (console_too_small())
-            return;
-    }
+}
+
+// The raw output, the screen for lumo's terminal, and the Ctrl-C checking off.
+void console_take()
+{
     if ((output_info & IS_DEVICE) && !(output_info & RAW)) {
         Registers r = {0x4401, STDOUT, 0, static_cast<unsigned short>((output_info | RAW) & 0xFF)};
         output_made_raw = dos(r);
@@ -326,14 +330,11 @@ void console_start()
     }
 }
 
-// The page's size, the core's ROWS and COLUMNS, which the platform below it cannot include.
-constexpr short PAGE_ROWS = 25, PAGE_COLUMNS = 80;
-
-// The console's size as console_start found it: a mode of 40 columns is too small, one of
-// 80x43 or 80x50 is not.
-bool console_too_small()
+// The console's size as console_start found it (a mode of 40 columns, 80x25, 80x43, 80x50...);
+// output to a file or NUL tells none.
+ConsoleSize console_size()
 {
-    return screen_columns != 0 && (screen_columns < PAGE_COLUMNS || screen_rows < PAGE_ROWS);
+    return {static_cast<unsigned short>(screen_rows), static_cast<unsigned short>(screen_columns)};
 }
 
 // Nothing to change: a file read from a disk never waits on anyone, so the keys are the key
@@ -356,9 +357,9 @@ void console_end()
 }
 
 // DOS draws the bytes 0x80..0x9F as letters of its code page, never as controls.
-bool console_eight_bit()
+Charset console_charset()
 {
-    return false;
+    return Charset::code_page;
 }
 
 // The next key: from the keyboard by function 07h (no echo, Ctrl-C as 3), or the next byte

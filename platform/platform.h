@@ -9,12 +9,27 @@ enum : short {
     KEY_REDRAW = -2   // the screen was taken away and given back, or resized: draw it again
 };
 
-// Prepares the console for the run: raw, unechoed keys where they come from a terminal. A
-// console too small for the page (console_too_small) is left as it was found.
+// The output's size in character cells; 0 rows and 0 columns where it tells none (a file, a
+// pipe, a pseudo-terminal that nobody sized).
+struct ConsoleSize {
+    unsigned short rows;
+    unsigned short columns;
+};
+
+// How the output shows the bytes 0x80..0xFF of the text.
+enum class Charset : unsigned char {
+    utf8,       // a terminal that decodes UTF-8: a byte 0x80..0x9F outside a sequence is a control
+    eight_bit,  // a terminal of 8-bit characters: every byte 0x80..0x9F is a control function
+    code_page   // a console that shows every byte as a letter of its code page, never a control
+};
+
+// Learns what the output is, its size and its character set, and readies the process for the
+// run; the console itself is left as it was found, so that lumo may still refuse to run.
 void console_start();
-// True when the output is a console whose size console_start could learn and that has fewer
-// than 25 rows or fewer than 80 columns: the page cannot be shown there, and lumo ends.
-bool console_too_small();
+// The output's size as console_start learned it.
+ConsoleSize console_size();
+// Takes the console for the run: raw, unechoed keys where they come from a terminal.
+void console_take();
 // The file is loaded: from now on every key, Ctrl-C included, goes to read_key. Until then a
 // terminal's Ctrl-C may end the program, so that a file that never comes traps nobody.
 void console_keys();
@@ -22,9 +37,8 @@ void console_keys();
 void console_end();
 // Writes all n bytes to standard output, unchanged; a failed write is ignored.
 void console_write(const char* bytes, unsigned n);
-// True when the terminal takes every byte 0x80..0x9F as a control function (a character set
-// of 8-bit bytes, not UTF-8): the page then shows those bytes as "?".
-bool console_eight_bit();
+// How the output shows the bytes 0x80..0xFF, as console_start learned it.
+Charset console_charset();
 // Waits for the next key and returns its code 0..255, or KEYS_ENDED or KEY_REDRAW. The end of
 // redirected keys is KEYS_ENDED, and lumo ends with status 0; a read that fails ends the process
 // with status 1 (process_exit), on every platform.

@@ -35,8 +35,8 @@ static volatile sig_atomic_t applied;    // the terminal holds lumo's mode and m
 static volatile sig_atomic_t continued;  // set on each SIGCONT
 static volatile sig_atomic_t redraw;     // continued or resized since the page was started
 static bool output_is_terminal;          // a redraw after a stop or a resize is worth it
-static bool too_small;                   // the output's terminal has too few rows or columns
-static bool eight_bit;                   // the locale's character set is not UTF-8
+static struct winsize output_size;       // the output terminal's size, 0x0 where it tells none
+static Charset charset;                  // the locale's: a UTF-8 or an 8-bit terminal
 static sigset_t handled;                 // every signal lumo has a handler for
 
 // The signals other than the real-time ones whose default action ends the process. SIGPIPE
@@ -153,18 +153,20 @@ static void on_stop(int sig)
     errno = saved_errno;
 }
 
-// True when the user's locale names a character set other than UTF-8: a terminal set up for
-// it takes the bytes 0x80..0x9F as control functions. The one place lumo reads its
-// environment; the name alone decides, see locale_name.h.
-static bool user_locale_is_eight_bit()
+// The user's locale's character set: a locale other than UTF-8 is an 8-bit one, whose terminal
+// takes the bytes 0x80..0x9F as control functions. The one place lumo reads its environment;
+// the name alone decides, see locale_name.h.
+static Charset user_locale_charset()
 {
-    return locale_is_eight_bit(getenv("LC_ALL"), getenv("LC_CTYPE"), getenv("LANG"));
+    if (locale_is_eight_bit(getenv("LC_ALL"), getenv("LC_CTYPE"), getenv("LANG")))
+        return Charset::eight_bit;
+    return Charset::utf8;
 }
 
 // As the locale says: the terminal is taken to be set up for it.
-bool console_eight_bit()
+Charset console_charset()
 {
-    return eight_bit;
+    return charset;
 }
 
 // Asks read_key for the page anew when lumo writes to a terminal in whose foreground it is (in
@@ -269,36 +271,26 @@ static void take_terminal()
     unblock(&old);
 }
 
-// The page's size, the core's ROWS and COLUMNS, which the platform below it cannot include.
-constexpr unsigned short PAGE_ROWS = 25, PAGE_COLUMNS = 80;
-
-// True when standard output is a terminal that tells its size and has fewer rows or columns
-// than the page. A size of 0 rows or 0 columns tells nothing: a pseudo-terminal that nobody
-// sized reports it.
-static bool output_too_small()
-{
-    struct winsize size = {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
-        return false;
-    return size.ws_row < PAGE_ROWS || size.ws_col < PAGE_COLUMNS;
-}
-
-// The locale's character set, the output's size, the signals, then the terminal where keys
-// come from one; a terminal too small is left as it is, for lumo only says so and ends.
+// The locale's character set, the output's size and the signals; the terminal stays as found.
 void console_start()
 {
-    eight_bit = user_locale_is_eight_bit();
+    charset = user_locale_charset();
     output_is_terminal = isatty(STDOUT_FILENO);
-    too_small = output_too_small();
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &output_size) != 0)
+        output_size = {};
     take_signals();
-    if (!too_small)
-        take_terminal();
 }
 
-// As console_start found it.
-bool console_too_small()
+// As TIOCGWINSZ told it when lumo started; a pseudo-terminal that nobody sized tells 0x0.
+ConsoleSize console_size()
 {
-    return too_small;
+    return {output_size.ws_row, output_size.ws_col};
+}
+
+// The terminal, where keys come from one.
+void console_take()
+{
+    take_terminal();
 }
 
 // Ctrl-C, Ctrl-\ and Ctrl-Z become keys. The mode changes at once, keeping the keys typed

@@ -15,7 +15,7 @@
 constexpr char ESC = 0x1B;
 
 static HANDLE input, output;             // standard input and output
-static bool too_small;                   // the output's console window is smaller than the page
+static ConsoleSize window_size;          // the output console's window, 0x0 for no console
 static bool input_is_console;            // keys come as console key events, not as bytes
 static bool output_is_console;           // the page is drawn into the console's window
 static bool drawing;                     // lumo's terminal has taken over the window
@@ -81,37 +81,36 @@ static BOOL WINAPI on_control(DWORD)
     return FALSE;
 }
 
-// The page's size, which a console's window must hold.
-constexpr SHORT PAGE_ROWS = 25, PAGE_COLUMNS = 80;
-
-// True when standard output is a console whose window has fewer rows or columns than the page.
-static bool output_too_small()
+// The size of the window onto the output console's buffer; 0x0 when the output is no console.
+static ConsoleSize output_window_size()
 {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(output, &info))
-        return false;
-    return info.srWindow.Bottom - info.srWindow.Top + 1 < PAGE_ROWS ||
-           info.srWindow.Right - info.srWindow.Left + 1 < PAGE_COLUMNS;
+        return {0, 0};
+    return {static_cast<unsigned short>(info.srWindow.Bottom - info.srWindow.Top + 1),
+            static_cast<unsigned short>(info.srWindow.Right - info.srWindow.Left + 1)};
 }
 
-// The control handler comes first, so that the console is put back however lumo ends. A
-// console too small for the page is left as it is, for the message and the end.
+// The control handler comes first, so that the console is put back however lumo ends.
 void console_start()
 {
     SetConsoleCtrlHandler(on_control, TRUE);
     input = GetStdHandle(STD_INPUT_HANDLE);
     output = GetStdHandle(STD_OUTPUT_HANDLE);
-    too_small = output_too_small();
-    if (too_small)
-        return;
-    take_input();
-    take_output();
+    window_size = output_window_size();
 }
 
 // The window's size as console_start found it.
-bool console_too_small()
+ConsoleSize console_size()
 {
-    return too_small;
+    return window_size;
+}
+
+// The console's modes for the run; one too small for the page is never taken.
+void console_take()
+{
+    take_input();
+    take_output();
 }
 
 // Nothing to change: the console's keys are raw from the start, and Ctrl-Break ends lumo at
@@ -307,9 +306,9 @@ static short input_byte()
 }
 
 // The console draws the bytes 0x80..0x9F as letters of its code page, never as controls.
-bool console_eight_bit()
+Charset console_charset()
 {
-    return false;
+    return Charset::code_page;
 }
 
 // Console keys are translated to the codes DOS gives; redirected input comes byte by byte.

@@ -95,7 +95,7 @@ static const char* draw_row(const char* ptr, bool eight_bit)
 
 void show()
 {
-    bool eight_bit = console_eight_bit();
+    bool eight_bit = console_charset() == Charset::eight_bit;
     const char* ptr = line_start(scry);
     if (ptr == nullptr)
         goto failed;

@@ -168,3 +168,19 @@ TEST(KeyLoop, WritesEachKeysOutputInOneWrite)
 }
 
 }  // namespace
+
+// A console runs lumo when it holds 25 rows of 80 columns, or when it tells no size at all.
+TEST(PageFits, OnlyWhereThePageCanBeShown)
+{
+    struct Case {
+        ConsoleSize size;
+        bool fits;
+    };
+    const Case cases[] = {
+        {{25, 80}, true},  {{50, 132}, true}, {{43, 80}, true},       {{24, 80}, false},
+        {{25, 79}, false}, {{25, 40}, false}, {{1, 1}, false},        {{0, 0}, true},
+        {{0, 40}, true},   {{24, 0}, true},   {{65535, 65535}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(page_fits(c.size), c.fits) << c.size.rows << "x" << c.size.columns;
+}

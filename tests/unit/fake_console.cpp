@@ -22,7 +22,7 @@ unsigned alloc_limit;
 std::vector<unsigned> alloc_tries;
 int open_files;
 int writes;
-bool eight_bit;
+Charset charset;
 void (*before_key)();
 
 static size_t next_key;
@@ -43,7 +43,7 @@ void reset()
     alloc_tries.clear();
     open_files = 0;
     writes = 0;
-    eight_bit = false;
+    charset = Charset::utf8;
     before_key = nullptr;
     next_key = 0;
     opened.clear();
@@ -65,13 +65,14 @@ void type(const std::string& bytes)
 }  // namespace fake
 
 void console_start() {}
+void console_take() {}
 void console_keys() {}
 void console_end() {}
 
 // The fake console has no size, as output to a file has none.
-bool console_too_small()
+ConsoleSize console_size()
 {
-    return false;
+    return {0, 0};
 }
 
 void console_write(const char* bytes, unsigned n)
@@ -80,9 +81,9 @@ void console_write(const char* bytes, unsigned n)
     fake::writes++;
 }
 
-bool console_eight_bit()
+Charset console_charset()
 {
-    return fake::eight_bit;
+    return fake::charset;
 }
 
 short read_key()

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace fake {
 
 extern std::string output;                        // every byte written, in order
@@ -17,7 +19,7 @@ extern unsigned alloc_limit;                      // largest block memory_alloc 
 extern std::vector<unsigned> alloc_tries;         // sizes asked of memory_alloc
 extern int open_files;                            // files opened and not yet closed
 extern int writes;                                // calls of console_write
-extern bool eight_bit;                            // what console_eight_bit answers
+extern Charset charset;                           // what console_charset answers
 extern void (*before_key)();                      // called before each key is read, or nullptr
 
 // What process_exit throws, so that a test sees the status.

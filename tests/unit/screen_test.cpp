@@ -159,7 +159,7 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
 TEST(Show, OnAnEightBitTerminalShowsEveryByte80To9FAsQuestionMark)
 {
     fake::reset();
-    fake::eight_bit = true;
+    fake::charset = Charset::eight_bit;
     std::string buffer = "\x80\x9B"
                          "2J\x9D"
                          "0;T\x9C\x9F\xA0\xFF\xC2\x9B\xC3\xA9\n" +
