@@ -2,7 +2,7 @@
 // screen, which lumo's own terminal draws in video memory with the BIOS's help (interrupt 10h).
 // Built with g++ -m16 for a 386: 32-bit operations in 16-bit code, all in one segment.
 #include "platform/platform.h"
-#include "terminal/terminal.h"
+#include "terminal/drawing.h"
 
 // The start-up code. DOS enters a .COM program at offset 0x100 with all segment registers
 // on the program segment prefix and the stack at the top of the segment. The memory past
@@ -129,7 +129,6 @@ static unsigned short device_info(unsigned short handle)
 // them its own way; the terminal takes over at that sequence, the home and erase that clear
 // the screen, so it starts blank and reads nothing back.
 
-constexpr char ESC = 0x1B;
 constexpr unsigned char MONO_TEXT_MODE = 7;         // the monochrome adapter's mode, at B000h
 constexpr unsigned char LAST_COLOUR_TEXT_MODE = 3;  // modes 0..3: colour text at B800h
 constexpr unsigned short MONO_SEGMENT = 0xB000, COLOUR_SEGMENT = 0xB800;
@@ -138,8 +137,7 @@ constexpr unsigned short MONO_SEGMENT = 0xB000, COLOUR_SEGMENT = 0xB800;
 constexpr unsigned short BIOS_DATA = 0x40, BIOS_PAGE_OFFSET = 0x4E, BIOS_LAST_ROW = 0x84;
 constexpr unsigned char CGA_ROWS = 25;  // without an EGA BIOS every text mode has 25 rows
 
-static char* screen_cells;  // the terminal's cells; nullptr while DOS writes the bytes
-static bool screen_taken;   // the first sequence came: the terminal draws from here on
+static char* screen_cells;  // the terminal's cells; nullptr where DOS writes the bytes
 static short screen_rows, screen_columns;  // the console's size; 0 when it is not the output
 static unsigned short video_segment, page_offset;
 static unsigned char video_mode;
@@ -199,22 +197,24 @@ static void screen_start()
     video_segment = video_mode == MONO_TEXT_MODE ? MONO_SEGMENT : COLOUR_SEGMENT;
     page_offset = bios_word(BIOS_PAGE_OFFSET);
     screen_cells = memory_alloc(static_cast<unsigned>(screen_rows * screen_columns));
+    if (screen_cells)
+        drawing_allow();
 }
 
 // The terminal takes over, on a blank screen, in the colour under the cursor (function 08h).
-static void take_screen()
+bool console_cells()
 {
     Registers under = {0x0800, static_cast<unsigned short>(video_page << 8), 0, 0};
     video(under);
     attribute = static_cast<unsigned char>(under.ax >> 8);
     terminal_start(screen_cells, screen_rows, screen_columns);
-    screen_taken = true;
+    return true;
 }
 
 // Copies the box of cells that changed into the page, each cell in lumo's colour: row by
 // row, four cells a turn of the loop, then the rest. The terminal's rows lie one after the
 // other in its cells, as in the page.
-static void show_box(const TerminalChanges& box)
+void console_copy(const TerminalChanges& box)
 {
     unsigned long rows = static_cast<unsigned short>(box.last_row - box.first_row + 1);
     unsigned long count = static_cast<unsigned short>(box.last_column - box.first_column + 1);
@@ -247,22 +247,16 @@ static void show_box(const TerminalChanges& box)
         : "memory", "ecx");
 }
 
-// Shows what the terminal changed: its box of cells, and the hardware cursor (function 02h).
-static void show_changes()
+// The hardware cursor, through the BIOS (function 02h).
+void console_cursor(short row, short column)
 {
-    TerminalChanges changes = terminal_take_changes();
-    if (changes.first_row <= changes.last_row)
-        show_box(changes);
-    if (changes.cursor_moved) {
-        Registers r = {
-            0x0200, static_cast<unsigned short>(video_page << 8), 0,
-            static_cast<unsigned short>(changes.cursor_row << 8 | changes.cursor_column)};
-        video(r);
-    }
+    Registers r = {0x0200, static_cast<unsigned short>(video_page << 8), 0,
+                   static_cast<unsigned short>(row << 8 | column)};
+    video(r);
 }
 
 // Writes n bytes to standard output as they are (function 40h); a failed or short write ends it.
-static void write_bytes(const char* bytes, unsigned n)
+void console_bytes(const char* bytes, unsigned n)
 {
     while (n > 0) {
         unsigned short part = n > 0x8000 ? 0x8000 : static_cast<unsigned short>(n);
@@ -278,23 +272,7 @@ static void write_bytes(const char* bytes, unsigned n)
 // wherever the output is not the console, through DOS as they are.
 void console_write(const char* bytes, unsigned n)
 {
-    if (screen_cells && !screen_taken) {
-        unsigned plain = 0;
-        while (plain < n && bytes[plain] != ESC)
-            plain++;
-        write_bytes(bytes, plain);
-        if (plain == n)
-            return;
-        take_screen();
-        bytes += plain;
-        n -= plain;
-    }
-    if (!screen_taken) {
-        write_bytes(bytes, n);
-        return;
-    }
-    terminal_write(bytes, n);
-    show_changes();
+    drawing_write(bytes, n);
 }
 
 // --- Keys and the console's modes ---

@@ -9,16 +9,11 @@
 
 #include "platform/platform.h"
 #include "platform/win_keys.h"
-#include "terminal/terminal.h"
-
-// The byte that starts every control sequence: lumo's terminal takes over at the first one.
-constexpr char ESC = 0x1B;
+#include "terminal/drawing.h"
 
 static HANDLE input, output;             // standard input and output
 static ConsoleSize window_size;          // the output console's window, 0x0 for no console
 static bool input_is_console;            // keys come as console key events, not as bytes
-static bool output_is_console;           // the page is drawn into the console's window
-static bool drawing;                     // lumo's terminal has taken over the window
 static SMALL_RECT window;                // the window in the console's buffer, as taken over
 static WORD attribute;                   // the console's colours when the terminal took over
 static char* window_block;               // the memory of the cells below, from the heap
@@ -59,7 +54,7 @@ static void take_output()
 {
     if (!GetConsoleMode(output, &saved_output))
         return;
-    output_is_console = true;
+    drawing_allow();
     if (SetConsoleMode(output, saved_output | ENABLE_PROCESSED_OUTPUT))
         output_taken = 1;
 }
@@ -118,7 +113,7 @@ void console_take()
 void console_keys() {}
 
 // The bytes as they are. A write that takes less than asked is followed by the rest.
-static void write_bytes(const char* bytes, unsigned n)
+void console_bytes(const char* bytes, unsigned n)
 {
     while (n > 0) {
         DWORD done = 0;
@@ -153,7 +148,6 @@ static bool take_window()
     attribute = info.wAttributes;
     row_cells = reinterpret_cast<CHAR_INFO*>(block);
     terminal_start(block + count * sizeof(CHAR_INFO), rows, columns);
-    drawing = true;
     return true;
 }
 
@@ -175,17 +169,23 @@ static void show_rows(short first, short last)
     WriteConsoleOutputA(output, row_cells, size, {0, 0}, &area);
 }
 
-// The bytes applied to lumo's terminal, then the rows they changed shown and the cursor
-// placed, when it moved.
-static void draw(const char* bytes, unsigned n)
+// lumo's terminal takes the window over at the first sequence.
+bool console_cells()
 {
-    terminal_write(bytes, n);
-    TerminalChanges changes = terminal_take_changes();
-    if (changes.first_row <= changes.last_row)
-        show_rows(changes.first_row, changes.last_row);
-    if (changes.cursor_moved)
-        SetConsoleCursorPosition(output, {static_cast<short>(window.Left + changes.cursor_column),
-                                          static_cast<short>(window.Top + changes.cursor_row)});
+    return take_window();
+}
+
+// The rows of the box, whole.
+void console_copy(const TerminalChanges& box)
+{
+    show_rows(box.first_row, box.last_row);
+}
+
+// At the window's place in the console's buffer.
+void console_cursor(short row, short column)
+{
+    SetConsoleCursorPosition(
+        output, {static_cast<short>(window.Left + column), static_cast<short>(window.Top + row)});
 }
 
 // On a console, the plain text before the first sequence is written as it is, and lumo's
@@ -193,20 +193,7 @@ static void draw(const char* bytes, unsigned n)
 // are. Without room for the terminal the console gets the bytes too.
 void console_write(const char* bytes, unsigned n)
 {
-    if (output_is_console && !drawing) {
-        unsigned plain = 0;
-        while (plain < n && bytes[plain] != ESC)
-            plain++;
-        write_bytes(bytes, plain);
-        bytes += plain;
-        n -= plain;
-        if (n > 0 && !take_window())
-            output_is_console = false;
-    }
-    if (drawing)
-        draw(bytes, n);
-    else
-        write_bytes(bytes, n);
+    drawing_write(bytes, n);
 }
 
 // The console's key event reduced to what the translation needs.
@@ -246,7 +233,7 @@ static bool new_window()
     while (records_taken < records_read &&
            records[records_taken].EventType == WINDOW_BUFFER_SIZE_EVENT)
         records_taken++;
-    return drawing && take_window();
+    return drawing_on() && take_window();
 }
 
 // Waits for the next console key event that gives codes, or for a new window.

@@ -8,7 +8,6 @@
 // nor a change, so that the platform copies no more than the box of cells that changed.
 #include "terminal/terminal.h"
 
-constexpr char ESC = 0x1B;
 // The longest sequence kept to be shown as cells when it is not one the terminal knows.
 constexpr unsigned char HELD_MAX = 16;
 // Larger numbers in a sequence count as this: every screen is smaller.

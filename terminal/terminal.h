@@ -13,6 +13,9 @@
 #ifndef LUMO_TERMINAL_TERMINAL_H
 #define LUMO_TERMINAL_TERMINAL_H
 
+// The byte that starts every control sequence.
+constexpr char ESC = 0x1B;
+
 // What changed on the screen since the platform last asked: a box of cells, and the cursor.
 struct TerminalChanges {
     short first_row, last_row;        // the rows to show again; first_row > last_row when none
