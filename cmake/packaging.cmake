@@ -1,5 +1,5 @@
 # Installing and packaging, for each platform:
-#   POSIX:   cpack --config build/CPackConfig.cmake -G DEB (or -G TGZ)
+#   POSIX:   cpack --config build/CPackConfig.cmake                -> lumo_VERSION_ARCH.deb
 #   musl:    cmake --build build-musl --target package  -> lumo-VERSION-linux-x86_64.tar.gz
 #   DOS:     cmake --build build-dos --target package   -> lumo-VERSION-dos.zip, FreeDOS layout
 #   Windows: cmake --build build-win --target package   -> lumo-VERSION-win64.zip
@@ -103,9 +103,10 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
 if(LUMO_PLATFORM STREQUAL "dos")
   # A FreeDOS package: its Linux Software Map entry, the program, its documents in 8.3 names,
-  # at the zip's root as FreeDOS lays packages out. lumo.com has no symbols to strip.
+  # at the zip's root as FreeDOS lays packages out. lumo.com has no symbols to strip. Its
+  # README is a plain-text page for DOS users, not the Markdown one of the sources.
   configure_file(${PROJECT_SOURCE_DIR}/cmake/lumo.lsm.in LUMO.LSM @ONLY NEWLINE_STYLE CRLF)
-  lumo_dos_text(${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/README.TXT)
+  lumo_dos_text(${PROJECT_SOURCE_DIR}/doc/readme-dos.txt ${PROJECT_BINARY_DIR}/README.TXT)
   lumo_dos_text(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.TXT)
   add_custom_target(dos_documents ALL DEPENDS ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT)
   install(FILES ${PROJECT_BINARY_DIR}/LUMO.LSM DESTINATION APPINFO)
@@ -116,8 +117,9 @@ if(LUMO_PLATFORM STREQUAL "dos")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 elseif(LUMO_PLATFORM STREQUAL "win")
   # lumo.exe stripped of its debug information, beside its documents as Windows text, all in
-  # one folder named after the release, as Windows users expect a zip to unpack.
-  lumo_dos_text(${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/README.txt)
+  # one folder named after the release, as Windows users expect a zip to unpack; the README
+  # is a plain-text page for Windows users.
+  lumo_dos_text(${PROJECT_SOURCE_DIR}/doc/readme-windows.txt ${PROJECT_BINARY_DIR}/README.txt)
   lumo_dos_text(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt)
   add_custom_target(windows_documents ALL DEPENDS ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt)
   install(TARGETS lumo RUNTIME DESTINATION .)
@@ -168,8 +170,11 @@ else()
     set(CPACK_GENERATOR TGZ)
     set(CPACK_PACKAGE_FILE_NAME lumo-${PROJECT_VERSION}-${LUMO_RELEASE_TARBALL})
   else()
-    set(CPACK_GENERATOR DEB TGZ)
+    # The default build is linked dynamically: its one package is the .deb, and the one Linux
+    # tarball is the static release's (CPackOptions.cmake refuses a tarball here).
+    set(CPACK_GENERATOR DEB)
   endif()
+  set(CPACK_LUMO_RELEASE_TARBALL "${LUMO_RELEASE_TARBALL}")
   set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION text)

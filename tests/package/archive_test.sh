@@ -1,7 +1,8 @@
 #!/bin/sh
 # A release archive as a user gets it, from the package target of its cross build: every
 # file it holds (the DOS zip's at its root, the Windows zip's in one folder), the program in
-# it the one just built (lumo.exe stripped), the documents as DOS text (CR LF).
+# it the one just built (lumo.exe stripped), the documents as DOS text (CR LF): the licence,
+# and a README that is the plain-text page for that system's users, not the Markdown one.
 # The DOS archive's Linux Software Map entry is checked as the build configured it, and its
 # LUMO.COM is run in DOSBox on one file, its output compared byte for byte with the POSIX
 # program's. The static Linux tarball holds what `cmake --install` installs, in one folder,
@@ -44,13 +45,13 @@ DOC/LUMO/
 DOC/LUMO/LICENSE.TXT
 DOC/LUMO/README.TXT"
      program=BIN/LUMO.COM built=$build/lumo.com
-     readme=DOC/LUMO/README.TXT licence=DOC/LUMO/LICENSE.TXT ;;
+     readme=DOC/LUMO/README.TXT readme_source=doc/readme-dos.txt licence=DOC/LUMO/LICENSE.TXT ;;
 win) archive=$build/lumo-$version-win64.zip folder=lumo-$version-win64
      expected="$folder/LICENSE.txt
 $folder/README.txt
 $folder/lumo.exe"
      program=$folder/lumo.exe built=$build/lumo.exe
-     readme=$folder/README.txt licence=$folder/LICENSE.txt ;;
+     readme=$folder/README.txt readme_source=doc/readme-windows.txt licence=$folder/LICENSE.txt ;;
 linux) folder=lumo-$version-linux-x86_64
      archive=$build/$folder.tar.gz
      expected="$folder/bin/
@@ -105,8 +106,15 @@ if [ "$kind" = linux ]; then
     gzip -dc "$work/unpacked/$folder/share/man/man1/lumo.1.gz" >"$work/lumo.1"
     same_file "the man page is not the one built" "$build/lumo.1" "$work/lumo.1"
 else
-    dos_text "$source/README.md" "$work/README"
-    same_file "$readme is not README.md as DOS text" "$work/README" "$work/unpacked/$readme"
+    dos_text "$source/$readme_source" "$work/README"
+    same_file "$readme is not $readme_source as DOS text" "$work/README" "$work/unpacked/$readme"
+    # Plain text for a DOS or Windows user's TYPE, Notepad or lumo itself: no Markdown (no
+    # heading marks, fences, code quotes, tables or links) and no line wider than 79 columns.
+    # shellcheck disable=SC2016  # the backquotes are Markdown's, matched as they are
+    same "the Markdown in $readme" "" "$(tr -d '\r' <"$work/unpacked/$readme" |
+        grep -nE '^#|^(```|===|---)|`|^\||\]\(|\*\*' || true)"
+    same "the lines of $readme wider than 79 columns" "" \
+        "$(tr -d '\r' <"$work/unpacked/$readme" | awk 'length > 79 { print NR": "$0 }')"
     dos_text "$source/LICENSE" "$work/LICENSE"
     same_file "$licence is not LICENSE as DOS text" "$work/LICENSE" "$work/unpacked/$licence"
 fi

@@ -2,7 +2,7 @@
 # The Debian package as a user gets it: built with cpack, unpacked with dpkg -x into a
 # temporary root, its fields and files checked, and the installed lumo run on a file with
 # piped keys and on the end-to-end cases, every byte of the output compared; lintian checks
-# it where it is installed. The tarball's files are checked too.
+# it where it is installed. The build makes no tarball of its own.
 # Usage: package_test.sh SOURCE_DIR BUILD_DIR E2E_TESTS VERSION MAINTAINER static|dynamic
 set -eu
 export LC_ALL=C  # one sort order everywhere
@@ -100,15 +100,19 @@ if ! cmp "$work/expected.bin" "$work/out.bin"; then
     exit 1
 fi
 
-# The tarball holds the same files under one folder named after the version.
-cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$work/out" >"$work/cpack.log" 2>&1 ||
+# The build's one package is the .deb: a dynamic tarball would be taken for the static
+# release's, lumo-VERSION-linux-x86_64.tar.gz, so cpack makes none and says where it is.
+rm -rf "$work/out"
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; exit 1; }
-top="lumo-$version-$(uname -s)"
-same "tarball contents" "$top/bin/lumo
-$top/share/doc/lumo/CHANGELOG.md
-$top/share/doc/lumo/LICENSE
-$top/share/doc/lumo/README.md
-$top/share/man/man1/lumo.1.gz" "$(tar tzf "$work/out/$top.tar.gz" | grep -v '/$' | sort)"
+same "the packages cpack makes" "lumo_${version}_$(dpkg --print-architecture).deb" \
+    "$(find "$work/out" -maxdepth 1 -type f -printf '%f\n' | sort)"
+if cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$work/tgz" >"$work/cpack.log" 2>&1 ||
+    ! grep -q 'target package' "$work/cpack.log" || [ -n "$(find "$work/tgz" -name '*.tar.gz')" ]; then
+    cat "$work/cpack.log"
+    echo "FAILED: cpack -G TGZ made a tarball, or did not point to the release's"
+    exit 1
+fi
 
 # Every end-to-end case against the installed program.
 LC_ALL=C.UTF-8 LUMO="$work/root/usr/bin/lumo" "$e2e_tests" --gtest_brief=1
