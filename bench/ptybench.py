@@ -6,7 +6,8 @@ the others, of: the time from the start until the first page is on the screen (t
 a few starts per round); the round trip of a one-line scroll; the CPU time (user and system)
 per scroll key over the first keys of a run and over its last keys, deep in the text; the
 peak memory (VmHWM); and the read, write and other system calls per scroll key (strace,
-counted over the scrolling phase only). Every viewer is measured under each LANG given
+counted over the scrolling phase only), and every system call of a run that ends at its first
+page, from the exec to the end. Every viewer is measured under each LANG given
 (by default LANG=C.UTF-8, as users have it, and no LANG at all), the figures of each LANG
 apart. Each lumo build's program file is given in bytes, as built and stripped.
 
@@ -263,6 +264,24 @@ def count_calls(argv, kind, lang, args, folder):
             "other calls per key": other / scrolls}
 
 
+def count_start_calls(argv, kind, lang, args, folder):
+    """One run under strace that ends at its first page: every system call of the viewer
+    from its start (the exec) to its end, the quit key sent as soon as the page is shown."""
+    trace = os.path.join(folder, "trace")
+    strace = shutil.which("strace")
+    session = Session([strace, "-qq", "-o", trace] + argv, kind, args.home, lang)
+    try:
+        session.wait_for_all(kind.page_end)
+    finally:
+        status = session.quit()
+    if status != 0:
+        raise RuntimeError("%s ended with status %d" % (argv[0], status))
+    with open(trace) as lines:
+        calls = [line for line in lines if re.match(r"\w+\(", line)]
+    execs = [n for n, line in enumerate(calls) if line.startswith("execve(")]
+    return {"calls from start to end": len(calls) - execs[-1] - 1}
+
+
 def spread(values):
     """The median and the range over the rounds, as text."""
     fmt = "%.0f" if max(values) >= 100 else "%.1f" if max(values) >= 10 else "%.2f"
@@ -295,6 +314,8 @@ def measure(viewers, path, args):
         for _ in range(args.strace_rounds):
             for lang, (name, kind, program) in runs:
                 counts = count_calls(command(program, kind, path), kind, lang, args, folder)
+                counts.update(count_start_calls(command(program, kind, path), kind, lang, args,
+                                                folder))
                 for metric, value in counts.items():
                     results[lang, name][metric].append(value)
     return results

@@ -6,14 +6,21 @@
 // terminal's mode and of the flags that record it is made with the handled signals blocked, so
 // a handler always finds the terminal as the flags say.
 //
+// In the key loop SIGCONT and SIGWINCH, the two signals that only ask for the page anew, are
+// blocked but inside the wait for a key (pselect with the mask that lets them in), so that one
+// that comes at any moment before or during the wait is seen before lumo waits again.
+//
 // Only the C library's own headers are included, not the C++ wrappers: the file builds
-// against any C library, musl's for the static release build among them.
+// against any C library, musl's for the static release build among them, and with only the
+// declarations of POSIX.1-2008 and XSI; the size (TIOCGWINSZ) and the optional signals are
+// used where the system has them.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,12 +39,16 @@ static struct termios saved;             // the terminal's settings as found in 
 static struct termios loading, keys;     // the two modes, made from saved
 static volatile sig_atomic_t wanted;     // UNTAKEN, LOADING or KEYS
 static volatile sig_atomic_t applied;    // the terminal holds lumo's mode and must be given back
-static volatile sig_atomic_t continued;  // set on each SIGCONT
+static volatile sig_atomic_t continued;  // set on each SIGCONT: the foreground may have changed
 static volatile sig_atomic_t redraw;     // continued or resized since the page was started
 static bool output_is_terminal;          // a redraw after a stop or a resize is worth it
-static struct winsize output_size;       // the output terminal's size, 0x0 where it tells none
+static ConsoleSize output_size;          // the output terminal's size, 0x0 where it tells none
 static Charset charset;                  // the locale's: a UTF-8 or an 8-bit terminal
 static sigset_t handled;                 // every signal lumo has a handler for
+static sigset_t waiting;                 // the signal mask while lumo waits for a key
+static pid_t group;                      // lumo's process group, which never changes
+static bool stops_refused;               // lumo's group leads its session: it is never stopped
+static bool input_write_only;            // a read of standard input fails at once
 
 // The signals other than the real-time ones whose default action ends the process. SIGPIPE
 // is not one of them for lumo: it is ignored, so that a write to a reader gone just fails.
@@ -76,7 +87,7 @@ static void unblock(const sigset_t* old)
 // another session, whose shell may be reading it right now.
 static bool in_foreground(int fd)
 {
-    return tcgetpgrp(fd) == getpgrp();
+    return tcgetpgrp(fd) == group;
 }
 
 // Puts the wanted mode on the terminal, when lumo wants one and holds the foreground.
@@ -141,10 +152,13 @@ static void on_ending(int sig)
 }
 
 // A stop: the terminal is given back while stopped and taken again once continued in the
-// foreground. In an orphaned process group the system does not stop lumo: the terminal is
-// taken again at once.
+// foreground. A group that leads its session (xterm -e lumo, script -c lumo) has no shell
+// to continue it: the system will not stop it (the group is orphaned), and lumo keeps the
+// terminal, so that no key is echoed and no Ctrl-C becomes a signal meanwhile.
 static void on_stop(int sig)
 {
+    if (stops_refused)
+        return;
     int saved_errno = errno;
     restore();
     fall_to_default(sig);
@@ -197,68 +211,121 @@ static void on_resize(int /*sig*/)
 }
 
 // Handles the signal unless it was ignored when lumo started: nohup's SIGHUP and a
-// background job's SIGINT and SIGQUIT stay ignored.
+// background job's SIGINT and SIGQUIT stay ignored. One call sets the handler and returns the
+// action found; a handler found to replace SIG_IGN is put back at once, and a signal that
+// came meanwhile waits blocked until SIG_IGN is back, which drops it.
 static void take_signal(int sig, void (*handler)(int))
 {
-    struct sigaction found;
-    if (sigaction(sig, nullptr, &found) == 0 && found.sa_handler != SIG_IGN)
-        set_handler(sig, handler);
+    struct sigaction action = {}, found = {};
+    action.sa_handler = handler;
+    action.sa_mask = handled;
+    if (sigaction(sig, &action, &found) == 0 && found.sa_handler == SIG_IGN)
+        sigaction(sig, &found, nullptr);
 }
 
-// The handlers: every signal that ends the process, the stop from the keyboard, the continue
-// and the resize. Those two end nothing, so they are handled even when found ignored: a
-// continue missed would leave lumo waiting for the foreground it already has.
-static void take_signals()
+// Every signal lumo handles.
+static void list_handled()
 {
     sigemptyset(&handled);
     for (int sig : ENDING)
         sigaddset(&handled, sig);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
         sigaddset(&handled, sig);
+#endif
     sigaddset(&handled, SIGTSTP);
     sigaddset(&handled, SIGCONT);
+#ifdef SIGWINCH
     sigaddset(&handled, SIGWINCH);
+#endif
+}
+
+// The handlers: every signal that ends the process, the stop from the keyboard, the continue
+// and the resize. Those two end nothing, so they are handled even when found ignored, and
+// unblocked when the parent left them blocked: a continue missed would leave lumo waiting
+// for the foreground it already has, or the terminal cooked after fg. The handled signals are
+// blocked while the handlers are set, so that none meets a half-made set.
+static void take_signals()
+{
+    list_handled();
+    sigset_t found;
+    sigprocmask(SIG_BLOCK, &handled, &found);
     for (int sig : ENDING)
         take_signal(sig, on_ending);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
         take_signal(sig, on_ending);
+#endif
     take_signal(SIGTSTP, on_stop);
     set_handler(SIGCONT, on_continue);
+#ifdef SIGWINCH
     set_handler(SIGWINCH, on_resize);
+#endif
     set_handler(SIGPIPE, SIG_IGN);
+    sigdelset(&found, SIGCONT);
+#ifdef SIGWINCH
+    sigdelset(&found, SIGWINCH);
+#endif
+    sigprocmask(SIG_SETMASK, &found, nullptr);
+    waiting = found;
+}
+
+// Where tcdrain did not stop lumo in the background (SIGTTOU ignored or blocked, or the
+// terminal not its controlling one), stops the group as a read of the terminal would, by
+// SIGTTIN, as lumo always did; here an fg that comes between the look and the stop leaves it
+// stopped until the next fg. False when nothing stopped it.
+static bool stop_as_a_read_would()
+{
+    if (tcgetpgrp(STDIN_FILENO) < 0)
+        return false;
+    continued = 0;
+    kill(0, SIGTTIN);
+    return continued || in_foreground(STDIN_FILENO);
 }
 
 // Waits, stopped, while lumo's process group is in the terminal's background, as job-control
-// programs do; false when it cannot be stopped (an orphaned group, or SIGTTIN ignored) or the
-// terminal is not its controlling one (no shell brings lumo to that one's foreground), so that
-// the terminal may never be its own.
+// programs do; false when it cannot be stopped (an orphaned group, or SIGTTOU and SIGTTIN both
+// ignored or blocked) or the terminal is not its controlling one (no shell brings lumo to that
+// one's foreground), so that the terminal may never be its own. tcdrain is one of the calls
+// that the system refuses a background job: it stops the group by SIGTTOU in the same step as
+// it finds it in the background, so no fg can come between the look and the stop. In the
+// foreground it only waits for lumo's output to have left, which costs nothing here.
 static bool wait_for_foreground()
 {
     while (!in_foreground(STDIN_FILENO)) {
-        if (tcgetpgrp(STDIN_FILENO) < 0)
+        if (tcdrain(STDIN_FILENO) != 0) {
+            if (errno != EINTR)
+                return false;  // EIO: orphaned; ENOTTY: no terminal
+        } else if (!in_foreground(STDIN_FILENO) && !stop_as_a_read_would()) {
             return false;
-        continued = 0;
-        kill(0, SIGTTIN);  // stops the group, as reading the terminal would
-        if (!continued && !in_foreground(STDIN_FILENO))
-            return false;
+        }
     }
     return true;
 }
 
-// Takes the terminal when standard input is one, in the loading mode.
+// Takes the terminal when standard input is one, in the loading mode (a standard input that
+// is no terminal has no foreground to wait for).
 static void take_terminal()
 {
-    if (!isatty(STDIN_FILENO) || !wait_for_foreground() || tcgetattr(STDIN_FILENO, &saved) != 0)
+    if (!wait_for_foreground() || tcgetattr(STDIN_FILENO, &saved) != 0)
         return;
     keys = saved;
-    // Every key as the byte typed, at once and unechoed: no line editing, no signals from
-    // Ctrl-C, Ctrl-\ or Ctrl-Z, no flow control by Ctrl-S and Ctrl-Q, no CR-to-NL, all 8
-    // bits; and no output processing, for lumo sends its own CR before each LF.
-    cfmakeraw(&keys);
-    // Nor may the system send Ctrl-S and Ctrl-Q to the terminal to hold its keys back when
-    // the input queue fills (cfmakeraw leaves IXOFF as found): only lumo's bytes reach it.
-    keys.c_iflag &= ~static_cast<tcflag_t>(IXOFF);
-    // A read waits for one byte and no longer, whether or not this cfmakeraw sets it so.
+    // Every key as the byte typed, at once and unechoed: no line editing, no echo, not even
+    // of a newline, and no signals from Ctrl-C, Ctrl-\ or Ctrl-Z, nor the system's own
+    // extensions such as Ctrl-V.
+    keys.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    // Each byte as it came: no CR-to-NL or NL-to-CR, no CR dropped, no eighth bit stripped,
+    // a break and a parity error neither a signal nor a marked byte; no flow control by
+    // Ctrl-S and Ctrl-Q, and the system may not send them to the terminal to hold its keys
+    // back when the input queue fills: only lumo's bytes reach it.
+    keys.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                           ICRNL | IXON | IXOFF);
+    // No output processing, for lumo sends its own CR before each LF.
+    keys.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    // Characters of 8 bits without parity, so that every byte of the text passes.
+    keys.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    keys.c_cflag |= CS8;
+    // A read waits for one byte and no longer.
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;
     // While the file loads, the keys are raw but Ctrl-C, Ctrl-\ and Ctrl-Z still signal.
@@ -271,20 +338,36 @@ static void take_terminal()
     unblock(&old);
 }
 
+// Learns the output terminal's size, 0x0 where it tells none or the system has no way to
+// ask; whether the output is a terminal, which only a terminal's size already says.
+static bool learn_output_size()
+{
+#ifdef TIOCGWINSZ
+    struct winsize size = {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+        output_size = {size.ws_row, size.ws_col};
+        return true;
+    }
+#endif
+    output_size = {0, 0};
+    return isatty(STDOUT_FILENO);
+}
+
 // The locale's character set, the output's size and the signals; the terminal stays as found.
+// A terminal's size is its only answer: an output that is no terminal tells none.
 void console_start()
 {
     charset = user_locale_charset();
-    output_is_terminal = isatty(STDOUT_FILENO);
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &output_size) != 0)
-        output_size = {};
+    output_is_terminal = learn_output_size();
+    group = getpgrp();
+    stops_refused = getsid(0) == group;
     take_signals();
 }
 
 // As TIOCGWINSZ told it when lumo started; a pseudo-terminal that nobody sized tells 0x0.
 ConsoleSize console_size()
 {
-    return {output_size.ws_row, output_size.ws_col};
+    return output_size;
 }
 
 // The terminal, where keys come from one.
@@ -295,18 +378,27 @@ void console_take()
 
 // Ctrl-C, Ctrl-\ and Ctrl-Z become keys. The mode changes at once, keeping the keys typed
 // ahead. A stop while loading may have left lumo in the background: there it waits, stopped,
-// as at the start, and one that cannot wait gives the terminal up.
+// as at the start, and one that cannot wait gives the terminal up. From here on SIGCONT and
+// SIGWINCH wait blocked for the wait for a key.
 void console_keys()
 {
     if (wanted == LOADING && !wait_for_foreground())
         console_end();
+    int flags = fcntl(STDIN_FILENO, F_GETFL);
+    input_write_only = flags >= 0 && (flags & O_ACCMODE) == O_WRONLY;
     sigset_t old;
     block_handled(&old);
     redraw = 0;  // a stop while loading: the first page is still to come
     if (wanted == LOADING) {
         wanted = KEYS;
         apply();
+    } else {
+        continued = 1;  // an untaken terminal: the first key looks at its foreground
     }
+    sigaddset(&old, SIGCONT);
+#ifdef SIGWINCH
+    sigaddset(&old, SIGWINCH);
+#endif
     unblock(&old);
 }
 
@@ -334,6 +426,38 @@ void console_write(const char* bytes, unsigned n)
     }
 }
 
+// Whether the key is to be read without the wait before it: where the read itself ends or
+// stops lumo at once and the wait would not. So it is with a write-only input, whose read
+// fails, and in the background of lumo's controlling terminal after a continue, where lumo
+// waits stopped for the foreground, or reads, which stops it or fails, when it cannot wait.
+static bool read_at_once()
+{
+    if (input_write_only)
+        return true;
+    if (!continued)
+        return false;
+    continued = 0;
+    pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    if (foreground < 0 || foreground == group)
+        return false;
+    return !wait_for_foreground();
+}
+
+// Waits until a key can be read (true) or a signal came (false): SIGCONT and SIGWINCH,
+// blocked elsewhere, are let in only here, so that one which came since the last look at the
+// flags ends this wait at once.
+static bool wait_for_key()
+{
+    fd_set input;
+    FD_ZERO(&input);
+    FD_SET(STDIN_FILENO, &input);
+    if (pselect(STDIN_FILENO + 1, &input, nullptr, nullptr, nullptr, &waiting) > 0)
+        return true;
+    if (errno != EINTR)
+        process_exit(1);  // standard input closed
+    return false;
+}
+
 // One byte of standard input; KEY_REDRAW once continued after a stop or resized, in the
 // foreground. A non-blocking input is waited for; a failed read ends lumo with status 1.
 short read_key()
@@ -343,15 +467,15 @@ short read_key()
             redraw = 0;
             return KEY_REDRAW;
         }
+        if (!read_at_once() && !wait_for_key())
+            continue;
         unsigned char byte;
         ssize_t n = read(STDIN_FILENO, &byte, 1);
         if (n == 1)
             return byte;
         if (n == 0)
             return KEYS_ENDED;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            await(STDIN_FILENO, POLLIN);
-        else if (errno != EINTR)
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             process_exit(1);
     }
 }

@@ -116,14 +116,14 @@ bool writing(pid_t pid)
     return call == -1 || call == SYS_write;
 }
 
-// Waits until the process waits in a read, by /proc: a signal that comes now interrupts it,
+// Waits until the process waits for a key, by /proc: a signal that comes now interrupts it,
 // rather than slipping in just before it; false after a few seconds without.
 bool reading(pid_t pid)
 {
     for (int waited = 0; waited < 5000; waited++) {
         long call = -1;
         std::ifstream("/proc/" + std::to_string(pid) + "/syscall") >> call;
-        if (call == SYS_read)
+        if (call == SYS_read || call == SYS_pselect6)
             return true;
         usleep(1000);
     }
@@ -316,7 +316,7 @@ TEST(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
     nonblocking.nonblocking = true;
     write_only.input = -2;
     background_no_stop.job = background_no_stop.background = true;
-    background_no_stop.ignored = {SIGTTIN};
+    background_no_stop.ignored = {SIGTTIN, SIGTTOU};
     struct {
         const char* name;
         Placing placing;
@@ -344,7 +344,8 @@ TEST(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
          "",
          first.page,
          1},
-        {"in the background, SIGTTIN ignored: the terminal is not taken, the key read fails "
+        {"in the background, SIGTTIN and SIGTTOU ignored: the terminal is not taken, the key "
+         "read fails "
          "(EIO), status 1",
          background_no_stop,
          {},
