@@ -1,23 +1,25 @@
 // lumo on a pseudo-terminal (80x25 unless told): keys typed into it, the screen's bytes read back.
 #include "tests/pty/pty.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <elf.h>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/lib/run.h"
-
-// How long the test waits for lumo on the terminal before it counts as hanging.
-constexpr int TERMINAL_PATIENCE_MS = 5000;
 
 // When the patience ends, waiting from now.
 static std::chrono::steady_clock::time_point patience_end()
@@ -25,9 +27,61 @@ static std::chrono::steady_clock::time_point patience_end()
     return std::chrono::steady_clock::now() + std::chrono::milliseconds(TERMINAL_PATIENCE_MS);
 }
 
+bool wait_until(const std::function<bool()>& condition)
+{
+    for (auto until = patience_end(); std::chrono::steady_clock::now() < until;) {
+        if (condition())
+            return true;
+        usleep(1000);
+    }
+    return condition();
+}
+
+std::string without_leak_check()
+{
+    return "ASAN_OPTIONS=detect_leaks=0";
+}
+
+// The test's environment with the placing's variables added, and the leak check off for a
+// job, which the tests stop and continue; made before the fork.
+static std::vector<std::string> environment_of(const Placing& placing)
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; entry++)
+        entries.emplace_back(*entry);
+    std::vector<std::string> added = placing.environment;
+    if (placing.job)
+        added.push_back(without_leak_check());
+    for (const auto& entry : added) {
+        std::string name = entry.substr(0, entry.find('=') + 1);
+        bool joined = false;  // the sanitizer's options add up; other variables are replaced
+        for (auto& found : entries) {
+            if (found.compare(0, name.size(), name) != 0)
+                continue;
+            if (name == "ASAN_OPTIONS=" && !joined)
+                found += ":" + entry.substr(name.size());
+            else
+                found.clear();
+            joined = true;
+        }
+        if (!joined)
+            entries.push_back(entry);
+    }
+    entries.erase(std::remove(entries.begin(), entries.end(), std::string()), entries.end());
+    return entries;
+}
+
+// Whether lumo inherits the descriptor, as the placing says.
+static bool inherits(const Placing& placing, int fd)
+{
+    return std::any_of(placing.inherited.begin(), placing.inherited.end(),
+                       [fd](int kept) { return kept == fd; });
+}
+
 // In the child: standard input and output as the placing says, then lumo.
 [[noreturn]] static void become_lumo(const Terminal& terminal, const std::string& program,
-                                     const std::vector<std::string>& args, const Placing& placing)
+                                     const std::vector<std::string>& args, const Placing& placing,
+                                     char* const* envp)
 {
     struct rlimit no_core = {0, 0};  // SIGQUIT would otherwise leave a core file
     setrlimit(RLIMIT_CORE, &no_core);
@@ -47,12 +101,15 @@ static std::chrono::steady_clock::time_point patience_end()
         (void)signal(sig, SIG_DFL);
     for (int sig : placing.ignored)
         (void)signal(sig, SIG_IGN);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int sig : placing.blocked)
+        sigaddset(&mask, sig);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
     for (int fd = 3; fd < 1024; fd++)
-        close(fd);
-    exec_lumo(program, args);
+        if (!inherits(placing, fd))
+            close(fd);
+    exec_lumo(program, args, envp);
 }
 
 // Forks with every signal blocked in the child, until become_lumo has set lumo's: a signal
@@ -83,16 +140,29 @@ static void write_all(int fd, const void* bytes, size_t n)
     }
 }
 
+// The shell's end of the pipe that its SIGCHLD handler writes to.
+static int child_changed = -1;
+
+// The shell's SIGCHLD: its job changed; the shell's loop finds out how.
+static void on_child(int /*sig*/)
+{
+    int saved_errno = errno;
+    char byte = 0;
+    (void)write(child_changed, &byte, 1);
+    errno = saved_errno;
+}
+
 // In the child: a shell with job control in a session of its own on the terminal, running
 // lumo as its one job. It reports lumo's pid and then each wait status of it; when lumo
-// stops, it takes the terminal back and waits for the test's order to continue the job.
+// stops, it takes the terminal back. It follows the test's orders to continue the job
+// whenever they come, also while the job runs, as a shell's fg and bg do.
 [[noreturn]] static void be_shell(const Terminal& terminal, const std::string& program,
                                   const std::vector<std::string>& args, const Placing& placing,
-                                  int reports, int orders)
+                                  int reports, int orders, char* const* envp)
 {
     for (int fd = 3; fd < 1024; fd++) {  // the test's ends of pipes must not stay open here
         if (fd != terminal.slave && fd != reports && fd != orders && fd != placing.input &&
-            fd != placing.output)
+            fd != placing.output && !inherits(placing, fd))
             close(fd);
     }
     setsid();
@@ -101,6 +171,16 @@ static void write_all(int fd, const void* bytes, size_t n)
     (void)signal(SIGTTOU, SIG_IGN);
     (void)signal(SIGTTIN, SIG_IGN);
     (void)signal(SIGTSTP, SIG_IGN);
+    int changed[2];
+    if (pipe(changed) != 0)
+        _exit(1);
+    child_changed = changed[1];
+    struct sigaction action = {};
+    action.sa_handler = on_child;
+    sigaction(SIGCHLD, &action, nullptr);
+    sigset_t none;  // fork_blocked left every signal blocked
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     struct termios found = terminal.initial;
     // The shell holds the terminal: its line editor's settings, if it has one.
     auto hold = [&] {
@@ -121,28 +201,40 @@ static void write_all(int fd, const void* bytes, size_t n)
         setpgid(0, 0);
         if (!placing.background)
             hand_on(getpid());
-        become_lumo(terminal, program, args, placing);
+        close(changed[0]);
+        close(changed[1]);
+        become_lumo(terminal, program, args, placing, envp);
     }
     setpgid(job, job);
     if (!placing.background)
         hand_on(job);
     write_all(reports, &job, sizeof job);
     for (;;) {
-        int wstatus = 0;
-        while (waitpid(job, &wstatus, WUNTRACED) < 0 && errno == EINTR) {
+        struct pollfd ready[2] = {{changed[0], POLLIN, 0}, {orders, POLLIN, 0}};
+        if (poll(ready, 2, -1) < 0)
+            continue;  // EINTR: the SIGCHLD's byte waits in the pipe
+        if (ready[0].revents & POLLIN) {
+            char byte;
+            (void)read(changed[0], &byte, 1);
+            int wstatus = 0;
+            while (waitpid(job, &wstatus, WUNTRACED | WNOHANG) == job) {
+                write_all(reports, &wstatus, sizeof wstatus);
+                if (!WIFSTOPPED(wstatus))
+                    _exit(0);
+                hold();
+            }
         }
-        write_all(reports, &wstatus, sizeof wstatus);
-        if (!WIFSTOPPED(wstatus))
-            _exit(0);
-        hold();
-        char order = 0;
-        if (read(orders, &order, 1) != 1) {
-            kill(-job, SIGKILL);
-            _exit(1);
+        if (ready[1].revents & (POLLIN | POLLHUP)) {
+            char order = 0;
+            if (read(orders, &order, 1) != 1) {
+                kill(-job, SIGKILL);
+                _exit(1);
+            }
+            if (order == 'f')
+                hand_on(job);
+            kill(-job, SIGCONT);
+            write_all(orders, "d", 1);  // done: the test may count on it
         }
-        if (order == 'f')
-            hand_on(job);
-        kill(-job, SIGCONT);
     }
 }
 
@@ -179,16 +271,22 @@ Terminal start_on_terminal(const std::vector<std::string>& args, const Placing& 
         throw std::runtime_error("openpty failed");
     terminal.initial = settings_of(terminal);
     std::string program = lumo_path();
+    std::vector<std::string> environment = environment_of(placing);
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     if (placing.job) {
         int reports[2], orders[2];
-        if (pipe(reports) != 0 || pipe(orders) != 0)
+        if (pipe(reports) != 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, orders) != 0)
             throw std::runtime_error("pipe failed");
         terminal.shell = fork_blocked();
         if (terminal.shell == 0) {
             close(terminal.master);
             close(reports[0]);
             close(orders[1]);
-            be_shell(terminal, program, args, placing, reports[1], orders[0]);
+            be_shell(terminal, program, args, placing, reports[1], orders[0], envp.data());
         }
         close(reports[1]);
         close(orders[0]);
@@ -209,7 +307,7 @@ Terminal start_on_terminal(const std::vector<std::string>& args, const Placing& 
         } else {
             setpgid(0, 0);
         }
-        become_lumo(terminal, program, args, placing);
+        become_lumo(terminal, program, args, placing, envp.data());
     }
     return terminal;
 }
@@ -256,6 +354,10 @@ void continue_job(const Terminal& terminal, bool foreground)
 {
     char order = foreground ? 'f' : 'b';
     write_all(terminal.orders, &order, 1);
+    struct pollfd done = {terminal.orders, POLLIN, 0};
+    char byte;
+    if (poll(&done, 1, TERMINAL_PATIENCE_MS) != 1 || read(terminal.orders, &byte, 1) != 1)
+        throw std::runtime_error("the shell did not carry out the order");
 }
 
 // wait_for_end for a shell's job: a stop counts as not ending.
@@ -326,12 +428,110 @@ struct termios settings_of(const Terminal& terminal)
 
 bool wait_for_change(const Terminal& terminal, const struct termios& from)
 {
-    for (auto until = patience_end(); std::chrono::steady_clock::now() < until;) {
-        if (!same_settings(from, settings_of(terminal)))
+    return wait_until([&] { return !same_settings(from, settings_of(terminal)); });
+}
+
+bool wait_for_raw(const Terminal& terminal)
+{
+    return wait_until([&] {
+        struct termios now = settings_of(terminal);
+        return !same_settings(terminal.initial, now) && !(now.c_lflag & ISIG);
+    });
+}
+
+bool waits_for_a_key(pid_t pid)
+{
+    long call = -1;
+    std::ifstream("/proc/" + std::to_string(pid) + "/syscall") >> call;
+    return call == SYS_read || call == SYS_pselect6;
+}
+
+// The signals in the lines of /proc/PID/status that the names begin, as one mask.
+static unsigned long long signals_in_status(pid_t pid, const std::vector<std::string>& names)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    unsigned long long found = 0;
+    for (std::string line; std::getline(status, line);)
+        for (const auto& name : names)
+            if (line.compare(0, name.size(), name) == 0)
+                found |= std::stoull(line.substr(name.size()), nullptr, 16);
+    return found;
+}
+
+bool signal_pending(pid_t pid, int sig)
+{
+    return (signals_in_status(pid, {"SigPnd:", "ShdPnd:"}) >> (sig - 1)) & 1;
+}
+
+bool signal_blocked(pid_t pid, int sig)
+{
+    return (signals_in_status(pid, {"SigBlk:"}) >> (sig - 1)) & 1;
+}
+
+bool lumo_takes_a_shim()
+{
+    std::ifstream program(lumo_path(), std::ios::binary);
+    Elf64_Ehdr header = {};
+    program.read(reinterpret_cast<char*>(&header), sizeof header);
+    for (Elf64_Off i = 0; program && i < header.e_phnum; i++) {
+        Elf64_Phdr segment = {};
+        program.seekg(static_cast<std::streamoff>(header.e_phoff + i * header.e_phentsize));
+        program.read(reinterpret_cast<char*>(&segment), sizeof segment);
+        if (program && segment.p_type == PT_INTERP)
             return true;
-        usleep(1000);
     }
     return false;
+}
+
+void add_shim(Placing& placing, Hold hold, Shim& shim, int nth)
+{
+    int reports[2], go[2];
+    if (pipe(reports) != 0 || pipe(go) != 0)
+        throw std::runtime_error("pipe failed");
+    const char* moments[] = {"first_key_wait", "found_background", "before_setting",
+                             "after_setting", "settings"};
+    placing.environment.push_back(std::string("LD_PRELOAD=") + LUMO_SHIM);
+    placing.environment.push_back(std::string("LUMO_SHIM=") + moments[static_cast<int>(hold)] +
+                                  "," + std::to_string(reports[1]) + "," + std::to_string(go[0]) +
+                                  "," + std::to_string(nth));
+    // A sanitized lumo's runtime would refuse a library preloaded before it.
+    placing.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    placing.inherited = {reports[1], go[0]};
+    shim.reports = reports[0];
+    shim.go = go[1];
+    shim.lumo_ends[0] = reports[1];
+    shim.lumo_ends[1] = go[0];
+}
+
+bool held(Terminal& terminal, const Shim& shim)
+{
+    for (auto until = patience_end(); std::chrono::steady_clock::now() < until;) {
+        struct pollfd ready = {shim.reports, POLLIN, 0};
+        if (poll(&ready, 1, 0) == 1) {
+            char byte;
+            return read(shim.reports, &byte, 1) == 1;
+        }
+        read_some(terminal, 1);
+    }
+    return false;
+}
+
+void let_go(const Shim& shim)
+{
+    write_all(shim.go, "g", 1);
+}
+
+std::string close_shim(Shim& shim)
+{
+    std::string reported;
+    fcntl(shim.reports, F_SETFL, O_NONBLOCK);
+    char bytes[256];
+    for (ssize_t n; (n = read(shim.reports, bytes, sizeof bytes)) > 0;)
+        reported.append(bytes, static_cast<size_t>(n));
+    for (int fd : {shim.reports, shim.go, shim.lumo_ends[0], shim.lumo_ends[1]})
+        close(fd);
+    shim = Shim();
+    return reported;
 }
 
 void resize_terminal(const Terminal& terminal, unsigned short columns, unsigned short rows)

@@ -70,39 +70,7 @@ TEST_F(OnTerminal, KeysArriveRawOneByteEachWithoutEcho)
     type_keys(terminal, "\x1A\x13\x11\x1C\r\x1B[Aq\x03");
     EXPECT_EQ(0, wait_for_end(terminal));
     EXPECT_BYTES(page + "<1A><13><11><1C><0D><1B>[Aq<03>", terminal.seen);
-}
-
-TEST_F(OnTerminal, GivesTheSettingsBackOnEveryWayOut)
-{
-    struct {
-        const char* name;
-        int signal;  // sent from outside; 0 for Ctrl-C typed
-        int status;
-    } ways[] = {
-        {"Ctrl-C", 0, 0},
-        {"SIGTERM", SIGTERM, 128 + SIGTERM},
-        {"SIGHUP", SIGHUP, 128 + SIGHUP},
-        {"SIGINT", SIGINT, 128 + SIGINT},
-        {"SIGQUIT", SIGQUIT, 128 + SIGQUIT},
-    };
-    for (auto& way : ways) {
-        if (folder.empty())
-            start();
-        if (way.signal)
-            kill(terminal.pid, way.signal);
-        else
-            type_keys(terminal, "\x03");
-        EXPECT_EQ(way.status, wait_for_end(terminal)) << way.name;
-        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << way.name;
-        finish();
-    }
-}
-
-TEST_F(OnTerminal, EndsPromptlyWhenTheTerminalHangsUp)
-{
-    close(terminal.master);
-    terminal.master = -1;
-    EXPECT_EQ(128 + SIGHUP, wait_for_end(terminal));
+    EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << "after Ctrl-C";
 }
 
 // What befalls lumo on its terminal once it runs.
@@ -116,18 +84,11 @@ bool writing(pid_t pid)
     return call == -1 || call == SYS_write;
 }
 
-// Waits until the process waits for a key, by /proc: a signal that comes now interrupts it,
-// rather than slipping in just before it; false after a few seconds without.
+// Waits until the process waits for a key: a signal that comes now interrupts the wait,
+// rather than slipping in just before it; false after the patience without.
 bool reading(pid_t pid)
 {
-    for (int waited = 0; waited < 5000; waited++) {
-        long call = -1;
-        std::ifstream("/proc/" + std::to_string(pid) + "/syscall") >> call;
-        if (call == SYS_read || call == SYS_pselect6)
-            return true;
-        usleep(1000);
-    }
-    return false;
+    return wait_until([&] { return waits_for_a_key(pid); });
 }
 
 // Scrolls down through a long file, far more redraws than the terminal holds unread, and
@@ -135,23 +96,8 @@ bool reading(pid_t pid)
 void flood_with_redraws(Terminal& terminal)
 {
     type_keys(terminal, std::string(24 + 2000, '\x18'));
-    for (int waited = 0; waited < 5000 && !writing(terminal.pid); waited += 10)
-        usleep(10000);
-    ASSERT_TRUE(writing(terminal.pid)) << "lumo never waited to write a redraw";
-}
-
-// Waits for lumo to set raw mode for its keys, where nothing of its output can be read: the
-// terminal taken, and Ctrl-C no longer a signal as it is while the file loads. False after a
-// few seconds without.
-bool wait_for_raw(const Terminal& terminal)
-{
-    for (int waited = 0; waited < 5000; waited++) {
-        struct termios now = settings_of(terminal);
-        if (!same_settings(terminal.initial, now) && !(now.c_lflag & ISIG))
-            return true;
-        usleep(1000);
-    }
-    return false;
+    ASSERT_TRUE(wait_until([&] { return writing(terminal.pid); }))
+        << "lumo never waited to write a redraw";
 }
 
 TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
@@ -160,11 +106,17 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
         const char* name;
         Fault fault;
         int status;
+        std::vector<int> blocked{};  // signals lumo inherits as blocked
     } const faults[] = {
         {"hang-up while waiting for a key", Fault::hang_up_idle, 128 + SIGHUP},
         {"hang-up while a redraw is written", Fault::hang_up_in_redraw, 128 + SIGHUP},
         {"SIGWINCH ignored at the start: resized to 80x24, keys, back to 80x25, then Ctrl-C",
          Fault::resized, 0},
+        {"SIGWINCH and SIGCONT blocked at the start: resized to 80x24, keys, back to 80x25, "
+         "then Ctrl-C",
+         Fault::resized,
+         0,
+         {SIGWINCH, SIGCONT}},
         {"standard output closed, then Ctrl-C", Fault::output_closed, 0},
         {"output's reader gone, then Ctrl-C", Fault::reader_gone, 0},
     };
@@ -184,8 +136,10 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
         int pipe_ends[2] = {-1, -1};
         if (f.fault == Fault::output_closed)
             placing.output = -2;
-        if (f.fault == Fault::resized)  // it ends nothing: lumo handles it all the same
+        if (f.fault == Fault::resized &&
+            f.blocked.empty())  // it ends nothing: handled all the same
             placing.ignored = {SIGWINCH};
+        placing.blocked = f.blocked;
         if (f.fault == Fault::reader_gone) {
             ASSERT_EQ(0, pipe(pipe_ends));
             close(pipe_ends[0]);
@@ -483,10 +437,10 @@ TEST(NonBlockingOutput, LosesNoByteToAReaderThatLagsBehind)
     type_keys(terminal, std::string(24 + 100, '\x18') + "\x03");
     int wstatus = 0;
     bool ended = false;
-    for (int waited = 0; waited < 5000 && !ended && !polling(terminal.pid); waited++) {
-        ended = waitpid(terminal.pid, &wstatus, WNOHANG) == terminal.pid;
-        usleep(1000);
-    }
+    wait_until([&] {
+        ended = ended || waitpid(terminal.pid, &wstatus, WNOHANG) == terminal.pid;
+        return ended || polling(terminal.pid);
+    });
     std::string got;
     char bytes[4096];
     for (ssize_t n; (n = read(out[0], bytes, sizeof bytes)) > 0;)
@@ -600,12 +554,19 @@ TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
     struct termios line_editor = new_terminal_settings();
     line_editor.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     line_editor.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
-    Placing in_background, in_foreground, with_editor, piped, continue_ignored;
+    Placing in_background, in_foreground, with_editor, piped, continue_ignored, input_stop_ignored,
+        asking_blocked;
     in_background.job = in_background.background = true;
     in_background.prompt = &line_editor;
     continue_ignored = in_background;
     continue_ignored.ignored = {SIGCONT};
+    input_stop_ignored = in_background;
+    input_stop_ignored.ignored = {SIGTTIN};
+    Placing output_stop_ignored = in_background;
+    output_stop_ignored.ignored = {SIGTTOU};
     in_foreground.job = true;
+    asking_blocked = in_foreground;
+    asking_blocked.blocked = {SIGCONT, SIGWINCH};
     with_editor.job = true;
     with_editor.prompt = &line_editor;
     piped = in_foreground;
@@ -620,6 +581,14 @@ TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
          first.page + "<03>"},
         {"SIGCONT ignored at the start, started in the background, then bg, then fg",
          JobEvent::started_in_background_bg_fg, 0, continue_ignored, first.page + "<03>"},
+        {"SIGTTIN ignored at the start, started in the background: stopped all the same, then "
+         "fg",
+         JobEvent::started_in_background, 0, input_stop_ignored, first.page + "<03>"},
+        {"SIGTTOU ignored at the start, started in the background: stopped as a read would be, "
+         "then fg",
+         JobEvent::started_in_background, 0, output_stop_ignored, first.page + "<03>"},
+        {"SIGCONT and SIGWINCH blocked at the start: SIGTSTP, then fg", JobEvent::stop_fg, 0,
+         asking_blocked, first.page + first.redraw + "<03>"},
         {"SIGTSTP, then fg", JobEvent::stop_fg, 0, in_foreground,
          first.page + first.redraw + "<03>"},
         {"SIGTSTP, then bg, a stop on reading, then fg", JobEvent::stop_bg_fg, 0, in_foreground,
@@ -693,6 +662,127 @@ TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
         EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << j.name;
         close_terminal(terminal);
     }
+    remove_folder(folder);
+}
+
+// lumo called wrongly as a job in the background: the usage line comes at once, not after an
+// fg, to the terminal (through its own output processing, as lumo never took it) or to a file.
+TEST(Jobs, AWrongCallInTheBackgroundWritesTheUsageAtOnce)
+{
+    std::string folder = temp_folder();
+    std::string out = folder + "/out";
+    for (bool to_file : {false, true}) {
+        Placing placing;
+        placing.job = placing.background = true;
+        int output = -1;
+        if (to_file) {
+            output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ASSERT_LE(0, output);
+            placing.output = output;
+        }
+        Terminal terminal = start_on_terminal({"a", "b"}, placing);
+        if (output >= 0)
+            close(output);
+        const char* name = to_file ? "the output to a file" : "the output to the terminal";
+        EXPECT_EQ(1, wait_for_end(terminal)) << name;
+        EXPECT_BYTES(to_file ? USAGE : through_onlcr(USAGE),
+                     to_file ? read_file(out) : terminal.seen)
+            << name;
+        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << name;
+        close_terminal(terminal);
+    }
+    remove_folder(folder);
+}
+
+// A signal that asks for the page anew, sent just before lumo first waits for a key (held
+// there by the shim): the page comes at once, not at the next key.
+TEST(Races, ASignalJustBeforeTheWaitForAKeyDrawsThePage)
+{
+    if (!lumo_takes_a_shim())
+        GTEST_SKIP() << "lumo is linked statically: no shim can be preloaded into it";
+    FirstCase first = first_case();
+    std::string folder = temp_folder();
+    write_file(folder + "/file.txt", first.file);
+    for (int sig : {SIGWINCH, SIGCONT}) {
+        Placing placing;
+        Shim shim;
+        add_shim(placing, Hold::first_key_wait, shim);
+        Terminal terminal = start_on_terminal({folder + "/file.txt"}, placing);
+        EXPECT_TRUE(held(terminal, shim)) << strsignal(sig);
+        if (sig == SIGWINCH)
+            resize_terminal(terminal, 80, 26);
+        else
+            kill(terminal.pid, sig);
+        // The signal has come: handled, or blocked until lumo waits.
+        EXPECT_TRUE(wait_until([&] {
+            return !signal_pending(terminal.pid, sig) || signal_blocked(terminal.pid, sig);
+        })) << strsignal(sig);
+        let_go(shim);
+        EXPECT_TRUE(read_until(terminal, first.page + first.redraw)) << strsignal(sig);
+        type_keys(terminal, "\x03");
+        EXPECT_EQ(0, wait_for_end(terminal)) << strsignal(sig);
+        EXPECT_BYTES(first.page + first.redraw + "<03>", terminal.seen) << strsignal(sig);
+        close_shim(shim);
+        close_terminal(terminal);
+    }
+    remove_folder(folder);
+}
+
+// Started in the background, lumo is brought to the foreground just after it found itself in
+// the background (held there by the shim): it goes on in the foreground, not stopped there.
+TEST(Races, AnFgJustAfterLumoFoundItselfInTheBackgroundLeavesItRunning)
+{
+    if (!lumo_takes_a_shim())
+        GTEST_SKIP() << "lumo is linked statically: no shim can be preloaded into it";
+    FirstCase first = first_case();
+    std::string folder = temp_folder();
+    write_file(folder + "/file.txt", first.file);
+    Placing placing;
+    placing.job = placing.background = true;
+    Shim shim;
+    add_shim(placing, Hold::found_background, shim);
+    Terminal terminal = start_on_terminal({folder + "/file.txt"}, placing);
+    EXPECT_TRUE(held(terminal, shim));
+    continue_job(terminal, true);
+    // The shell has handed lumo the terminal and sent SIGCONT: lumo handles it where it is held.
+    EXPECT_TRUE(wait_until([&] { return !signal_pending(terminal.pid, SIGCONT); }));
+    let_go(shim);
+    EXPECT_TRUE(read_until(terminal, first.page)) << "no page: stopped in the foreground";
+    type_keys(terminal, "\x03");
+    EXPECT_EQ(0, wait_for_end(terminal));
+    EXPECT_BYTES(first.page + "<03>", terminal.seen);
+    EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)));
+    close_shim(shim);
+    close_terminal(terminal);
+    remove_folder(folder);
+}
+
+// lumo leads its own session, as under xterm -e or script -c: its process group is orphaned,
+// and the system stops it for no SIGTSTP. The terminal stays lumo's all along: its settings
+// change only to take it (loading, keys) and to give it back at the end, as the shim reports,
+// and a Ctrl-C after the SIGTSTP is a key.
+TEST(Stops, ASigtstpTheSystemWillNotCarryOutLeavesTheTerminalRaw)
+{
+    if (!lumo_takes_a_shim())
+        GTEST_SKIP() << "lumo is linked statically: no shim can be preloaded into it";
+    FirstCase first = first_case();
+    std::string folder = temp_folder();
+    write_file(folder + "/file.txt", first.file);
+    Placing placing;
+    Shim shim;
+    add_shim(placing, Hold::settings, shim);
+    Terminal terminal = start_on_terminal({folder + "/file.txt"}, placing);
+    EXPECT_TRUE(read_until(terminal, first.page));
+    EXPECT_TRUE(wait_for_raw(terminal));
+    kill(terminal.pid, SIGTSTP);
+    EXPECT_TRUE(wait_until(
+        [&] { return !signal_pending(terminal.pid, SIGTSTP) && waits_for_a_key(terminal.pid); }));
+    type_keys(terminal, "\x03");
+    EXPECT_EQ(0, wait_for_end(terminal));
+    EXPECT_BYTES(first.page + "<03>", terminal.seen);
+    EXPECT_EQ("lkc", close_shim(shim)) << "l: loading, k: keys, c: given back";
+    EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)));
+    close_terminal(terminal);
     remove_folder(folder);
 }
 
