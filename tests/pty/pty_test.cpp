@@ -1,13 +1,10 @@
 // lumo on a real pseudo-terminal: raw keys, no echo, and the settings given back on every way out.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -786,79 +783,73 @@ TEST(Stops, ASigtstpTheSystemWillNotCarryOutLeavesTheTerminalRaw)
     remove_folder(folder);
 }
 
-using Clock = std::chrono::steady_clock;
+// When a signal of the race comes: while the shim holds lumo just before or just after one of
+// its changes of the terminal's settings (taken for the load, set for the keys, given back at
+// the end), or as soon as the test sees an event from outside. No moment is aimed at by the
+// clock.
+enum class Aim {
+    at_once,         // as soon as lumo is started, before it has set anything up
+    before_setting,  // held just before the nth tcsetattr
+    after_setting,   // held just after it
+    taken_seen,      // the terminal's settings seen changed for the first time
+    page_seen,       // the first page seen whole
+    end_seen         // "<03>" seen after the Ctrl-C that ends lumo
+};
 
-// The microseconds since a time.
-long micros_since(Clock::time_point then)
+// Whether the aim comes after the Ctrl-C: lumo's last tcsetattr gives the terminal back.
+bool at_the_end(Aim aim, int nth)
 {
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - then).count());
+    return aim == Aim::end_seen ||
+           ((aim == Aim::before_setting || aim == Aim::after_setting) && nth == 3);
 }
 
-// Busy-waits for the microseconds given: a sleep would oversleep by more than that.
-void spin(long micros)
-{
-    auto until = Clock::now() + std::chrono::microseconds(micros);
-    while (Clock::now() < until) {
-    }
-}
-
-// Waits, busily, until the terminal's settings are no longer (or again) the initial ones.
-void spin_until(const Terminal& terminal, bool initial)
-{
-    auto until = Clock::now() + std::chrono::seconds(5);
-    while (same_settings(terminal.initial, settings_of(terminal)) != initial &&
-           Clock::now() < until) {
-    }
-}
-
-// Where in lumo's run a signal of the race comes.
-enum class Moment { start_up, end };
-
-// How the race aims its signals, calibrated on this machine before it starts.
-// Runs ended as soon as lumo takes the terminal: enough for the spread of that moment.
-constexpr int TAKE_SAMPLES = 40;
-// Runs left alone, for when the page is drawn and how long the end takes: the slowest counts.
-constexpr int UNDISTURBED_RUNS = 3;
-// The signals at start-up aim between these percentiles of the moments measured...
-constexpr size_t TAKE_LOW_PERCENTILE = 20, TAKE_HIGH_PERCENTILE = 80;
-// ...widened by this many percent on each side, for the spread of the runs to come.
-constexpr long TAKE_MARGIN_PERCENT = 3;
-// One run in this many aims anywhere from the start to the first page instead, so that no
-// moment of the start-up goes untried.
-constexpr int ANYWHERE_EVERY = 5;
-// The signals at the end come up to this many percent later than the slowest end measured.
-constexpr long END_MARGIN_PERCENT = 20;
-// A part fails when its time runs out before this fraction of its runs, 1 in so many, is done.
-constexpr int FEWEST_RUNS_DIVISOR = 10;
-
-// One run of the race: sig sent delay microseconds after lumo's start, or after the Ctrl-C
-// that ends it, and lumo seen through to its end, by the signal or as it would have ended.
-// The settings must be given back at the end and during a stop, and be lumo's raw ones
-// again once it is continued. Returns whether lumo stopped.
-bool race(const std::string& file, const FirstCase& first, int sig, Moment moment, long delay,
+// One run of the race: sig sent at the aim, and lumo seen through to its end, by the signal or
+// as it would have ended. The settings must be given back at the end and during a stop, and be
+// lumo's raw ones again once it is continued; a stop at the end comes only after "<03>" was
+// shown, so that the Ctrl-C typed has reached lumo.
+void race(const std::string& file, const FirstCase& first, int sig, Aim aim, int nth,
           const struct termios& raw, const std::string& name)
 {
     Placing placing;
     placing.job = sig == SIGTSTP;  // where a stop really stops
+    Shim shim;
+    bool held_run = aim == Aim::before_setting || aim == Aim::after_setting;
+    if (held_run)
+        add_shim(placing, aim == Aim::before_setting ? Hold::before_setting : Hold::after_setting,
+                 shim, nth);
     Terminal terminal = start_on_terminal({file}, placing);
-    if (moment == Moment::end) {
+    bool end = at_the_end(aim, nth);
+    if (end) {
         EXPECT_TRUE(read_until(terminal, first.page)) << name;
         EXPECT_TRUE(wait_for_raw(terminal)) << name;
         type_keys(terminal, "\x03");
     }
-    spin(delay);
+    switch (aim) {
+    case Aim::at_once: break;
+    case Aim::before_setting:
+    case Aim::after_setting: EXPECT_TRUE(held(terminal, shim)) << name; break;
+    case Aim::taken_seen: EXPECT_TRUE(wait_for_change(terminal, terminal.initial)) << name; break;
+    case Aim::page_seen: EXPECT_TRUE(read_until(terminal, first.page)) << name; break;
+    case Aim::end_seen: break;
+    }
+    if (end) {
+        // lumo wrote "<03>" before it gives the terminal back, but the shim may report the hold
+        // before the test has read that far.
+        read_until(terminal, first.page + "<03>");
+        EXPECT_BYTES(first.page + "<03>", terminal.seen) << name << ": no <03> before the signal";
+    }
     kill(terminal.pid, sig);
-    bool was_stopped = false;
+    if (held_run)
+        let_go(shim);
     if (sig == SIGTSTP) {
         int wstatus = next_report(terminal);
-        was_stopped = wstatus != -1 && WIFSTOPPED(wstatus);
+        bool was_stopped = wstatus != -1 && WIFSTOPPED(wstatus);
         int status = wstatus == -1 || was_stopped ? -1 : status_of(wstatus);
         if (was_stopped) {
             EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
                 << name << ": raw while stopped";
             continue_job(terminal, true);
-            if (moment == Moment::start_up) {
+            if (!end) {
                 EXPECT_TRUE(wait_for_raw(terminal)) << name;
                 EXPECT_TRUE(same_settings(raw, settings_of(terminal)))
                     << name << ": not raw again after SIGCONT";
@@ -869,107 +860,65 @@ bool race(const std::string& file, const FirstCase& first, int sig, Moment momen
         EXPECT_EQ(0, status) << name;
     } else {
         int status = wait_for_end(terminal);
-        bool ctrl_c_first = moment == Moment::end && status == 0;
-        EXPECT_TRUE(status == 128 + sig || ctrl_c_first) << name << ": status " << status;
+        EXPECT_TRUE(status == 128 + sig || (end && status == 0)) << name << ": status " << status;
     }
     EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
         << name << ": raw at the end";
+    if (held_run)
+        close_shim(shim);
     close_terminal(terminal);
-    return was_stopped;
 }
 
 TEST(Races, NoSignalAtStartUpOrAtTheEndLeavesTheTerminalRaw)
 {
-    // Thousands of runs, each with one signal at a random moment of the start-up (mostly
-    // about when the terminal is taken, the rest anywhere until the first page is drawn) or
-    // of the end (just after Ctrl-C is typed). The verdict rests on the settings and the
-    // status alone: the timing only spreads the signals over the moments where they could do
-    // harm. Each part is bounded in runs and in time.
+    // Each signal at each moment where it could do harm: at once after the start, held by the
+    // shim just before and just after each change of the settings (where lumo takes no shim,
+    // these are skipped), and as soon as the terminal is seen taken, the page seen, the "<03>"
+    // seen. The verdict
+    // rests on the settings and the status alone.
     FirstCase first = first_case();
     std::string folder = temp_folder();
     std::string file = folder + "/file.txt";
     write_file(file, first.file);
-    std::random_device seed_source;
-    unsigned seed = seed_source();
-    std::mt19937 random(seed);
-    SCOPED_TRACE("random seed " + std::to_string(seed));
-
-    // When lumo takes the terminal, from TAKE_SAMPLES runs ended there; when it draws the
-    // page, how long its end takes to give the terminal back, and lumo's raw settings, from
-    // UNDISTURBED_RUNS runs.
-    std::vector<long> takes;
-    for (int i = 0; i < TAKE_SAMPLES; i++) {
-        Terminal terminal = start_on_terminal({file});
-        auto started = Clock::now();
-        spin_until(terminal, false);
-        takes.push_back(micros_since(started));
-        kill(terminal.pid, SIGKILL);
-        wait_for_end(terminal);
-        close_terminal(terminal);
-    }
-    std::sort(takes.begin(), takes.end());
-    long page_at = 0, ending = 0;
-    struct termios raw = {};
-    for (int i = 0; i < UNDISTURBED_RUNS; i++) {
-        Terminal terminal = start_on_terminal({file});
-        auto started = Clock::now();
-        ASSERT_TRUE(read_until(terminal, first.page));
-        page_at = std::max(page_at, micros_since(started));
-        ASSERT_TRUE(wait_for_raw(terminal));
-        raw = settings_of(terminal);
-        auto ctrl_c = Clock::now();
-        type_keys(terminal, "\x03");
-        spin_until(terminal, true);
-        ending = std::max(ending, micros_since(ctrl_c));
-        ASSERT_EQ(0, wait_for_end(terminal));
-        close_terminal(terminal);
-    }
-    long take_from =
-             takes[takes.size() * TAKE_LOW_PERCENTILE / 100] * (100 - TAKE_MARGIN_PERCENT) / 100,
-         take_to =
-             takes[takes.size() * TAKE_HIGH_PERCENTILE / 100] * (100 + TAKE_MARGIN_PERCENT) / 100;
-    std::uniform_int_distribution<long> near_take(take_from, take_to);
-    std::uniform_int_distribution<long> before_page(0, page_at),
-        at_end(0, ending * (100 + END_MARGIN_PERCENT) / 100);
-    std::cout << "the terminal taken mostly after " << take_from << " to " << take_to
-              << " us, the page drawn by " << page_at << " us, given back by " << ending
-              << " us after Ctrl-C\n";
-
-    const std::vector<int> ending_ones = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1};
-    std::vector<int> any = ending_ones;
-    any.push_back(SIGTSTP);
+    // lumo's raw settings, from a run left alone.
+    Terminal undisturbed = start_on_terminal({file});
+    ASSERT_TRUE(read_until(undisturbed, first.page));
+    ASSERT_TRUE(wait_for_raw(undisturbed));
+    const struct termios raw = settings_of(undisturbed);
+    type_keys(undisturbed, "\x03");
+    ASSERT_EQ(0, wait_for_end(undisturbed));
+    close_terminal(undisturbed);
     struct {
         const char* name;
-        Moment moment;
-        std::vector<int> signals;
-        int runs;
-        long time_limit_ms;
-    } const parts[] = {
-        {"at start-up", Moment::start_up, ending_ones, 2000, 40000},
-        {"a stop at start-up", Moment::start_up, {SIGTSTP}, 150, 20000},
-        {"at the end", Moment::end, any, 150, 20000},
+        Aim aim;
+        int nth = 0;
+    } const aims[] = {
+        {"at once after the start", Aim::at_once},
+        {"just before the terminal is taken", Aim::before_setting, 1},
+        {"just after the terminal is taken", Aim::after_setting, 1},
+        {"just before the keys are made raw", Aim::before_setting, 2},
+        {"just after the keys are made raw", Aim::after_setting, 2},
+        {"just before the terminal is given back", Aim::before_setting, 3},
+        {"just after the terminal is given back", Aim::after_setting, 3},
+        {"as soon as the terminal is seen taken", Aim::taken_seen},
+        {"as soon as the page is seen", Aim::page_seen},
+        {"as soon as <03> is seen", Aim::end_seen},
     };
-    for (const auto& part : parts) {
-        auto began = Clock::now();
-        int runs = 0, stops = 0;
-        for (; runs < part.runs && micros_since(began) < part.time_limit_ms * 1000; runs++) {
-            int sig = part.signals[static_cast<size_t>(runs) % part.signals.size()];
-            long delay = part.moment == Moment::end                    ? at_end(random)
-                         : runs % ANYWHERE_EVERY == ANYWHERE_EVERY - 1 ? before_page(random)
-                                                                       : near_take(random);
-            std::string name = std::string(strsignal(sig)) + " " + part.name + ", run " +
-                               std::to_string(runs) + ", after " + std::to_string(delay) + " us";
-            stops += race(file, first, sig, part.moment, delay, raw, name);
+    const int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, lumo_sigrtmin(), SIGTSTP};
+    bool shim = lumo_takes_a_shim();
+    for (const auto& a : aims) {
+        if (!shim && (a.aim == Aim::before_setting || a.aim == Aim::after_setting))
+            continue;
+        for (int sig : signals) {
+            race(file, first, sig, a.aim, a.nth, raw, std::string(strsignal(sig)) + " " + a.name);
             if (HasFailure())
                 break;
         }
-        std::cout << part.name << ": " << runs << " runs, " << stops << " stops, in "
-                  << micros_since(began) / 1000 << " ms\n";
         if (HasFailure())
             break;
-        EXPECT_GE(runs, part.runs / FEWEST_RUNS_DIVISOR)
-            << part.name << ": too few runs in the time allowed";
     }
+    if (!shim)
+        std::cout << "lumo is linked statically: the moments held by the shim are left out\n";
     remove_folder(folder);
 }
 
