@@ -18,6 +18,7 @@ static SMALL_RECT window;                // the window in the console's buffer, 
 static WORD attribute;                   // the console's colours when the terminal took over
 static char* window_block;               // the memory of the cells below, from the heap
 static CHAR_INFO* row_cells;             // the changed rows, as the console takes them
+static UINT input_code_page;             // the console's input code page, as taken
 static DWORD saved_input, saved_output;  // the console modes as lumo found them
 static volatile LONG input_taken;        // the input mode was changed and must be put back
 static volatile LONG output_taken;       // the output mode was changed and must be put back
@@ -31,15 +32,18 @@ static DWORD records_read, records_taken;
 static KeyCodes pending;
 static int pending_next;
 static unsigned pending_repeats;  // a held key reports how often it repeated in one event
+static KeyState key_state;        // what the translation keeps between key events
 
 // Keys as typed: no line input, no echo, and no processing, so Ctrl-C arrives as the code 3.
 // Terminal input is switched off too, for cursor keys would come as sequences, not scan codes.
-// A change of the buffer's size comes as an event, for the page to be drawn again.
+// A change of the buffer's size comes as an event, for the page to be drawn again. The input
+// code page, which the keys' characters are converted to, is learned once, here.
 static void take_input()
 {
     if (!GetConsoleMode(input, &saved_input))
         return;
     input_is_console = true;
+    input_code_page = GetConsoleCP();
     DWORD raw = saved_input &
                 ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
                                     ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
@@ -68,10 +72,33 @@ void console_end()
         SetConsoleMode(output, saved_output);
 }
 
-// Ctrl-Break, the console window closed, logoff or shutdown: the console is put back, and
-// Windows' own handling then ends the process.
-static BOOL WINAPI on_control(DWORD)
+// The key event of Ctrl-C, as a keyboard gives it.
+static INPUT_RECORD ctrl_c_key()
 {
+    INPUT_RECORD record = {};
+    record.EventType = KEY_EVENT;
+    KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    key.bKeyDown = TRUE;
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = 'C';
+    key.wVirtualScanCode = 0x2E;
+    key.uChar.UnicodeChar = 3;
+    key.dwControlKeyState = LEFT_CTRL_PRESSED;
+    return record;
+}
+
+// A Ctrl-C that comes as the console's signal rather than as a key (wine's console on a
+// terminal sends one whatever the input mode) becomes the key, put into the console's input
+// for the key loop: lumo then shows "<03>" and ends with status 0, as for the key. Ctrl-Break,
+// the console window closed, logoff or shutdown, and a Ctrl-C before lumo has taken the keys:
+// the console is put back, and Windows' own handling then ends the process.
+static BOOL WINAPI on_control(DWORD event)
+{
+    DWORD written = 0;
+    INPUT_RECORD key = ctrl_c_key();
+    if (event == CTRL_C_EVENT && input_taken && WriteConsoleInputW(input, &key, 1, &written) &&
+        written == 1)
+        return TRUE;
     console_end();
     return FALSE;
 }
@@ -196,15 +223,42 @@ void console_write(const char* bytes, unsigned n)
     drawing_write(bytes, n);
 }
 
+// The event's character in the console's input code page, converted without best fit: a
+// character that the code page cannot hold is "?", never a letter like it or a control code.
+static void character_of(WCHAR typed, KeyEvent& key)
+{
+    key.length = 0;
+    if (typed == 0)
+        return;
+    UINT code_page = input_code_page;
+    // UTF-8 and some others refuse the flag; each of them holds every character anyway.
+    DWORD flags = code_page == CP_UTF8 || code_page == CP_UTF7 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL defaulted = FALSE;
+    int length = WideCharToMultiByte(code_page, flags, &typed, 1,
+                                     reinterpret_cast<char*>(key.character), sizeof key.character,
+                                     flags ? "?" : nullptr, flags ? &defaulted : nullptr);
+    if (length <= 0 || defaulted) {
+        key.character[0] = '?';
+        length = 1;
+    }
+    key.length = static_cast<unsigned char>(length);
+}
+
 // The console's key event reduced to what the translation needs.
 static KeyEvent key_event(const KEY_EVENT_RECORD& record)
 {
     DWORD state = record.dwControlKeyState;
-    bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-    bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-    return {record.bKeyDown != FALSE, static_cast<unsigned char>(record.uChar.AsciiChar),
-            static_cast<unsigned char>(record.wVirtualScanCode), (state & ENHANCED_KEY) != 0,
-            alt && !ctrl};
+    KeyEvent key = {};
+    key.down = record.bKeyDown != FALSE;
+    key.virtual_key = record.wVirtualKeyCode;
+    key.scan = static_cast<unsigned char>(record.wVirtualScanCode);
+    key.enhanced = (state & ENHANCED_KEY) != 0;
+    key.shift = (state & SHIFT_PRESSED) != 0;
+    key.ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+    key.alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+    key.num_lock = (state & NUMLOCK_ON) != 0;
+    character_of(record.uChar.UnicodeChar, key);
+    return key;
 }
 
 // The next console input record: the next of those read together, or the first of the next
@@ -214,7 +268,7 @@ static bool next_record(INPUT_RECORD& record)
 {
     if (records_taken == records_read) {
         records_taken = records_read = 0;
-        if (!ReadConsoleInputA(input, records, RECORDS_MAX, &records_read) || records_read == 0)
+        if (!ReadConsoleInputW(input, records, RECORDS_MAX, &records_read) || records_read == 0)
             return false;
     }
     record = records[records_taken++];
@@ -247,7 +301,7 @@ static ConsoleInput next_input()
             return ConsoleInput::NEW_WINDOW;
         if (record.EventType != KEY_EVENT)
             continue;
-        KeyCodes codes = key_codes(key_event(record.Event.KeyEvent));
+        KeyCodes codes = key_codes(key_event(record.Event.KeyEvent), key_state);
         if (codes.count == 0)
             continue;  // what is left of the last key event stays as it is
         pending = codes;
