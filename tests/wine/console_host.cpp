@@ -4,7 +4,8 @@
 // counted from the window's top-left cell.
 //
 //   console_host [--size COLUMNSxROWS] [--held] [--paced] [--env NAME=VALUE]
-//                [--resize COLUMNSxROWS]... KEYS PROGRAM [ARGUMENT...]
+//                [--resize COLUMNSxROWS]... [--events] [--output FILE] [--scroll ROWS]
+//                KEYS PROGRAM [ARGUMENT...]
 //
 // --size gives the window (80x25 by default) in a buffer 100 rows taller; --held fills the
 // window with text before the program starts, so that it stands below the buffer's top.
@@ -12,9 +13,16 @@
 // input: all at once, as typed ahead, or with --paced each key once the program has read the
 // one before. --env sets a variable for the program alone (the benchmarks' trace). Each
 // --resize gives the window a new size once the program has done with what came before.
+// With --events, KEYS holds the console's key events themselves, one a line, as Windows gives
+// them: "down" or "up", then in hexadecimal the virtual key, the scan code, the shift keys'
+// state and the character (UTF-16), and a repeat count; anything after "=" is a comment.
+// --output gives the program FILE for its standard output in place of the console.
 //
-// The picture is taken when the program has ended, or when it has read every key and the
-// window has held still for a while. The exit status is the program's, or WAITING when it was
+// The host knows the program is done with the keys by an event of its own: after them it puts
+// a focus event, which gives no key, into the console's input and waits until the program has
+// read it. A program reads the next input only when it has done with all it read before, so
+// the window then shows all the keys did. The picture is taken then, or when the program has
+// ended. The exit status is the program's, or WAITING when it was
 // still waiting for keys (the host then ends it), or FAILED when the host could not run it,
 // the window moved in the buffer while the program ran (the console moves it to show a cursor
 // placed outside it), or the program ended and left the console's modes changed.
@@ -31,7 +39,6 @@ namespace {
 
 constexpr int WAITING = 10, FAILED = 11;
 constexpr DWORD POLL_MS = 20;
-constexpr int STILL_POLLS = 25;       // the window held still this long: the program is done
 constexpr DWORD DEADLINE_MS = 30000;  // for the program to take the console, and to finish
 constexpr SHORT SCROLLBACK = 100;     // rows of the buffer above and below the window
 
@@ -95,7 +102,7 @@ INPUT_RECORD key_event(bool down, WORD virtual_key, WORD scan, char character, D
     key.wRepeatCount = 1;
     key.wVirtualKeyCode = virtual_key;
     key.wVirtualScanCode = scan;
-    key.uChar.AsciiChar = character;
+    key.uChar.UnicodeChar = static_cast<unsigned char>(character);
     key.dwControlKeyState = state;
     return record;
 }
@@ -156,6 +163,17 @@ HANDLE open_console(const char* name)
                     &inherited, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         fail(std::string("cannot open ") + name);
+    return handle;
+}
+
+// A new file that a program started by the host can write to.
+HANDLE create_file(const std::string& path)
+{
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                CREATE_ALWAYS, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        fail("cannot make " + path);
     return handle;
 }
 
@@ -270,25 +288,38 @@ std::string picture(HANDLE out)
            std::to_string(info.dwCursorPosition.Y - window.Top) + "\n";
 }
 
-// Waits until the program has ended, or has read every key and the window has held still.
-// True when it ended.
-bool wait_until_done(HANDLE in, HANDLE out, HANDLE process)
+// Waits until the program has read every event in the console's input, or has ended; true
+// when it ended. A program that neither reads nor ends by the deadline fails the host.
+bool wait_until_read(HANDLE in, HANDLE process)
 {
-    std::string last;
-    int still = 0;
-    for (DWORD waited = 0; waited < DEADLINE_MS; waited += POLL_MS) {
-        if (ended(process))
-            return true;
+    ULONGLONG deadline = GetTickCount64() + DEADLINE_MS;
+    for (;;) {
         DWORD unread = 1;
-        GetNumberOfConsoleInputEvents(in, &unread);
-        std::string now = picture(out);
-        still = unread == 0 && now == last ? still + 1 : 0;
-        if (still == STILL_POLLS)
+        if (!GetNumberOfConsoleInputEvents(in, &unread))
+            fail("cannot count the console's input events");
+        if (unread == 0)
             return false;
-        last = now;
-        Sleep(POLL_MS);
+        if (WaitForSingleObject(process, POLL_MS) == WAIT_OBJECT_0)
+            return true;
+        if (GetTickCount64() > deadline)
+            fail("the program stopped reading keys");
     }
-    fail("the program neither ended nor held still");
+}
+
+void write_events(HANDLE in, const std::vector<INPUT_RECORD>& events);
+
+// Waits until the program has done with all its input, or has ended; true when it ended. Its
+// sign is a focus event put after the input: the program takes it only once it has finished
+// with all it read before, in the read that would wait for the next key.
+bool wait_until_done(HANDLE in, HANDLE process)
+{
+    if (wait_until_read(in, process))
+        return true;
+    INPUT_RECORD marker = {};
+    marker.EventType = FOCUS_EVENT;
+    marker.Event.FocusEvent.bSetFocus = TRUE;
+    write_events(in, {marker});
+    return wait_until_read(in, process);
 }
 
 // How the host was asked to run the program.
@@ -298,6 +329,8 @@ struct Options {
     bool paced = false;          // each key typed once the program has read the one before
     std::string environment;     // NAME=VALUE set for the program alone
     std::vector<COORD> resizes;  // the sizes the window is given after the keys
+    bool events = false;         // the keys' file holds key events, not key codes
+    std::string output;          // the program's standard output, when not the console
     int keys = 0;                // the argument that names the keys; the program follows it
 };
 
@@ -319,7 +352,8 @@ void size_of(const char* text, SHORT& columns, SHORT& rows)
 Options options(int argc, char** argv)
 {
     const char* usage = "usage: console_host [--size COLUMNSxROWS] [--held] [--paced] "
-                        "[--env NAME=VALUE] [--resize COLUMNSxROWS]... KEYS PROGRAM [ARGUMENT...]";
+                        "[--env NAME=VALUE] [--resize COLUMNSxROWS]... [--events] [--output FILE] "
+                        "KEYS PROGRAM [ARGUMENT...]";
     Options chosen;
     int at = 1;
     for (; at < argc && std::string(argv[at]).rfind("--", 0) == 0; at++) {
@@ -328,6 +362,10 @@ Options options(int argc, char** argv)
             chosen.held = true;
         else if (option == "--paced")
             chosen.paced = true;
+        else if (option == "--events")
+            chosen.events = true;
+        else if (option == "--output" && at + 1 < argc)
+            chosen.output = argv[++at];
         else if (option == "--env" && at + 1 < argc)
             chosen.environment = argv[++at];
         else if (option == "--size" && at + 1 < argc)
@@ -356,13 +394,38 @@ std::vector<std::vector<INPUT_RECORD>> keys_of(const char* path)
     return keys;
 }
 
+// The key events written in the file, each one key of its own (see --events).
+std::vector<std::vector<INPUT_RECORD>> events_of(const char* path)
+{
+    std::vector<std::vector<INPUT_RECORD>> keys;
+    std::istringstream lines(contents(path));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line.substr(0, line.find('=')));
+        std::string direction;
+        unsigned virtual_key = 0, scan = 0, state = 0, character = 0, repeats = 1;
+        if (!(fields >> direction) || direction[0] == '#')
+            continue;
+        fields >> std::hex >> virtual_key >> scan >> state >> character;
+        if (fields.fail() || (direction != "down" && direction != "up"))
+            fail("not a key event: " + line);
+        fields >> repeats;
+        INPUT_RECORD record = key_event(direction == "down", static_cast<WORD>(virtual_key),
+                                        static_cast<WORD>(scan), 0, state);
+        record.Event.KeyEvent.uChar.UnicodeChar = static_cast<WCHAR>(character);
+        record.Event.KeyEvent.wRepeatCount = static_cast<WORD>(repeats);
+        keys.push_back({record});
+    }
+    return keys;
+}
+
 // Puts the events into the console's input.
 void write_events(HANDLE in, const std::vector<INPUT_RECORD>& events)
 {
     DWORD written = 0;
     if (events.empty())
         return;
-    if (!WriteConsoleInputA(in, events.data(), static_cast<DWORD>(events.size()), &written) ||
+    if (!WriteConsoleInputW(in, events.data(), static_cast<DWORD>(events.size()), &written) ||
         written != events.size())
         fail("cannot type the keys");
 }
@@ -379,12 +442,8 @@ void type_keys(HANDLE in, HANDLE process, const std::vector<std::vector<INPUT_RE
             continue;
         }
         write_events(in, key);
-        DWORD unread = 1;
-        for (DWORD waited = 0; unread > 0 && !ended(process); waited++) {
-            if (waited == DEADLINE_MS || !GetNumberOfConsoleInputEvents(in, &unread))
-                fail("the program stopped reading keys");
-            Sleep(1);
-        }
+        if (wait_until_read(in, process))
+            return;
     }
     write_events(in, all);
 }
@@ -458,7 +517,8 @@ int main(int argc, char** argv)
     report = GetStdHandle(STD_OUTPUT_HANDLE);
     errors = GetStdHandle(STD_ERROR_HANDLE);
     Options chosen = options(argc, argv);
-    std::vector<std::vector<INPUT_RECORD>> keys = keys_of(argv[chosen.keys]);
+    std::vector<std::vector<INPUT_RECORD>> keys =
+        chosen.events ? events_of(argv[chosen.keys]) : keys_of(argv[chosen.keys]);
 
     FreeConsole();
     if (!AllocConsole())
@@ -472,15 +532,17 @@ int main(int argc, char** argv)
         SetEnvironmentVariableA(chosen.environment.substr(0, equals).c_str(),
                                 chosen.environment.substr(equals + 1).c_str());
     Modes found = modes(in, out);
-    PROCESS_INFORMATION process = start(command_line(argc, argv, chosen.keys + 1), in, out);
+    HANDLE program_output = chosen.output.empty() ? out : create_file(chosen.output);
+    PROCESS_INFORMATION process =
+        start(command_line(argc, argv, chosen.keys + 1), in, program_output);
     COORD origin = window_origin(out);
     if (wait_for_raw_input(in, process.hProcess))
         type_keys(in, process.hProcess, keys, chosen.paced);
-    bool finished = wait_until_done(in, out, process.hProcess);
+    bool finished = wait_until_done(in, process.hProcess);
     for (size_t i = 0; i < chosen.resizes.size() && !finished; i++) {
         resize(in, out, chosen.resizes[i]);
         origin = window_origin(out);
-        finished = wait_until_done(in, out, process.hProcess);
+        finished = wait_until_done(in, process.hProcess);
     }
     return finish(in, out, process.hProcess, origin, found, finished);
 }

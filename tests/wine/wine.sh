@@ -8,6 +8,9 @@
 #   wine.sh consoles WORK CASE_FILES          the console scenes in wine's own console under
 #                                             a private X server, typed and read back by
 #                                             console_host, compared whole with the model
+#   wine.sh events WORK EVENTS SAME_BYTES     key events typed into wine's own console, lumo's
+#                                             output to a file compared byte for byte with
+#                                             its output for the codes DOS gives for them
 #   wine.sh console WORK SCREEN               keys typed into wine's console in an 80x25 tmux
 #                                             window, the screen compared with SCREEN
 #   wine.sh run WORK COMMAND...               runs the command with the server and the X
@@ -171,6 +174,35 @@ consoles() {
   [ "$failures" -eq 0 ]
 }
 
+# Types the key events of the EVENTS file into lumo.exe in wine's own console, its output
+# going to a file, and compares that with lumo.exe's output for the codes that the file says
+# DOS gives for them, read from a pipe: the same bytes when each event gave those codes.
+events() {
+  local events=$1 same_bytes=$2 folder=$work/events codes code got
+  need wine Xvfb
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "no X server was started: the key events are skipped (Debian: apt-get install xvfb)"
+    exit 77
+  fi
+  rm -rf "$folder" && mkdir -p "$folder"
+  cp "$exe" "$work/build/console_host.exe" "$folder/"
+  cp "$events" "$folder/keys.events"
+  printf 'the keys, typed and shown\n' >"$folder/keys.txt"
+  codes=$(sed -n 's/^[^#]*= *//p' "$events")
+  for code in $codes; do printf "\\x$code"; done >"$folder/keys.codes"
+  (cd "$folder" && timeout 60 wine lumo.exe keys.txt <keys.codes >expected.out)
+  (cd "$folder" && timeout 120 wine console_host.exe --events --output typed.out keys.events \
+    lumo.exe keys.txt >shown 2>err)
+  got=$?
+  if "$same_bytes" "$folder/expected.out" "$folder/typed.out" && [ "$got" -eq 0 ]; then
+    took "ok: $(wc -l <"$events") key events"
+  else
+    echo "FAILED: the key events, exit status $got, expected 0"
+    cat "$folder/err"
+    exit 1
+  fi
+}
+
 # Types keys into lumo.exe on wine's console on a tty, in a tmux window: wine turns the
 # terminal's sequences for Up, F1 and Alt-X into the console's key events itself (the only
 # keys here that no test of ours makes), and shows the console's cells on the terminal.
@@ -238,8 +270,9 @@ case $step in
   start) start "$3" ;;
   cases) cases "$3" "$4" ;;
   consoles) consoles "$3" ;;
+  events) events "$3" "$4" ;;
   console) console "$3" ;;
   run) shift 2; "$@" ;;
   stop) stop ;;
-  *) echo "usage: wine.sh start|cases|consoles|console|run|stop WORK ..." >&2; exit 2 ;;
+  *) echo "usage: wine.sh start|cases|consoles|events|console|run|stop WORK ..." >&2; exit 2 ;;
 esac
