@@ -4,7 +4,7 @@
 // counted from the window's top-left cell.
 //
 //   console_host [--size COLUMNSxROWS] [--held] [--paced] [--env NAME=VALUE]
-//                [--resize COLUMNSxROWS]... [--events] [--output FILE] [--scroll ROWS]
+//                [--resize COLUMNSxROWS]... [--events] [--output FILE] [--keyboard]
 //                KEYS PROGRAM [ARGUMENT...]
 //
 // --size gives the window (80x25 by default) in a buffer 100 rows taller; --held fills the
@@ -17,6 +17,8 @@
 // them: "down" or "up", then in hexadecimal the virtual key, the scan code, the shift keys'
 // state and the character (UTF-16), and a repeat count; anything after "=" is a comment.
 // --output gives the program FILE for its standard output in place of the console.
+// --keyboard leaves the typing to the X server's keyboard (the reference test's xdotool): the
+// host types nothing and waits for the program's end.
 //
 // The host knows the program is done with the keys by an event of its own: after them it puts
 // a focus event, which gives no key, into the console's input and waits until the program has
@@ -40,7 +42,8 @@ namespace {
 constexpr int WAITING = 10, FAILED = 11;
 constexpr DWORD POLL_MS = 20;
 constexpr DWORD DEADLINE_MS = 30000;  // for the program to take the console, and to finish
-constexpr SHORT SCROLLBACK = 100;     // rows of the buffer above and below the window
+constexpr DWORD KEYBOARD_DEADLINE_MS = 300000;  // for a program typed into from outside
+constexpr SHORT SCROLLBACK = 100;               // rows of the buffer above and below the window
 
 // The host's standard output and error as it was started, before it has a console.
 HANDLE report, errors;
@@ -330,6 +333,7 @@ struct Options {
     std::string environment;     // NAME=VALUE set for the program alone
     std::vector<COORD> resizes;  // the sizes the window is given after the keys
     bool events = false;         // the keys' file holds key events, not key codes
+    bool keyboard = false;       // the keys come from the X server's keyboard
     std::string output;          // the program's standard output, when not the console
     int keys = 0;                // the argument that names the keys; the program follows it
 };
@@ -351,9 +355,10 @@ void size_of(const char* text, SHORT& columns, SHORT& rows)
 // The options, or the usage and the end.
 Options options(int argc, char** argv)
 {
-    const char* usage = "usage: console_host [--size COLUMNSxROWS] [--held] [--paced] "
-                        "[--env NAME=VALUE] [--resize COLUMNSxROWS]... [--events] [--output FILE] "
-                        "KEYS PROGRAM [ARGUMENT...]";
+    const char* usage =
+        "usage: console_host [--size COLUMNSxROWS] [--held] [--paced] "
+        "[--env NAME=VALUE] [--resize COLUMNSxROWS]... [--events] [--output FILE] [--keyboard] "
+        "KEYS PROGRAM [ARGUMENT...]";
     Options chosen;
     int at = 1;
     for (; at < argc && std::string(argv[at]).rfind("--", 0) == 0; at++) {
@@ -364,6 +369,8 @@ Options options(int argc, char** argv)
             chosen.paced = true;
         else if (option == "--events")
             chosen.events = true;
+        else if (option == "--keyboard")
+            chosen.keyboard = true;
         else if (option == "--output" && at + 1 < argc)
             chosen.output = argv[++at];
         else if (option == "--env" && at + 1 < argc)
@@ -536,6 +543,10 @@ int main(int argc, char** argv)
     PROCESS_INFORMATION process =
         start(command_line(argc, argv, chosen.keys + 1), in, program_output);
     COORD origin = window_origin(out);
+    if (chosen.keyboard) {
+        bool ended = WaitForSingleObject(process.hProcess, KEYBOARD_DEADLINE_MS) == WAIT_OBJECT_0;
+        return finish(in, out, process.hProcess, origin, found, ended);
+    }
     if (wait_for_raw_input(in, process.hProcess))
         type_keys(in, process.hProcess, keys, chosen.paced);
     bool finished = wait_until_done(in, process.hProcess);

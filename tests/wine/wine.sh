@@ -11,6 +11,11 @@
 #   wine.sh events WORK EVENTS SAME_BYTES     key events typed into wine's own console, lumo's
 #                                             output to a file compared byte for byte with
 #                                             its output for the codes DOS gives for them
+#   wine.sh reference WORK LUMO.COM DOSBOX.SH KEYS
+#                                             real X key events typed by xdotool into DOSBox's
+#                                             window running lumo.com and into wine's console
+#                                             window running lumo.exe: the codes of each key
+#                                             compared
 #   wine.sh console WORK SCREEN               keys typed into wine's console in an 80x25 tmux
 #                                             window, the screen compared with SCREEN
 #   wine.sh run WORK COMMAND...               runs the command with the server and the X
@@ -189,8 +194,8 @@ events() {
   cp "$events" "$folder/keys.events"
   printf 'the keys, typed and shown\n' >"$folder/keys.txt"
   codes=$(sed -n 's/^[^#]*= *//p' "$events")
-  for code in $codes; do printf "\\x$code"; done >"$folder/keys.codes"
-  (cd "$folder" && timeout 60 wine lumo.exe keys.txt <keys.codes >expected.out)
+  for code in $codes; do printf '%b' "\\x$code"; done >"$folder/keys.codes"
+  (cd "$folder" && timeout 60 wine lumo.exe keys.txt <keys.codes >expected.out 2>expected.err)
   (cd "$folder" && timeout 120 wine console_host.exe --events --output typed.out keys.events \
     lumo.exe keys.txt >shown 2>err)
   got=$?
@@ -201,6 +206,81 @@ events() {
     cat "$folder/err"
     exit 1
   fi
+}
+
+# The reference: each key of the KEYS file typed as a real X key event (xdotool, on the X
+# server that start left) into DOSBox's own window running lumo.com, whose keyboard is the PC
+# BIOS's, and into wine's console window running lumo.exe, each key followed by Ctrl-C, one run
+# of lumo a key, its output going to a file; the two outputs of each key compared.
+reference() {
+  local com=$1 dosbox_sh=$2 keys=$3 folder=$work/reference failures=0 i side program
+  need wine dosbox xdotool Xvfb
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "no X server was started: the reference is skipped (Debian: apt-get install xvfb)"
+    exit 77
+  fi
+  rm -rf "$folder" && mkdir -p "$folder/dos" "$folder/win"
+  mapfile -t typed < <(grep -v '^#' "$keys")
+  cp "$com" "$folder/dos/LUMO.COM"
+  cp "$exe" "$work/build/console_host.exe" "$folder/win/"
+  : >"$folder/win/none"
+  for side in dos win; do
+    program=LUMO.COM
+    [ "$side" = win ] && program=LUMO.EXE
+    printf 'keys\r\n' >"$folder/$side/KEYS.TXT"
+    { printf '@ECHO OFF\r\nECHO.>D0.TXT\r\n'
+      for i in "${!typed[@]}"; do
+        printf '%s KEYS.TXT >O%d.TXT\r\nECHO.>D%d.TXT\r\n' "$program" $((i + 1)) $((i + 1))
+      done
+    } >"$folder/$side/RUN.BAT"
+  done
+  # Each side ends once its keys are typed; where they cannot be, it is ended then.
+  SDL_VIDEODRIVER=x11 sh "$dosbox_sh" "$folder/dos" 300 &
+  local dosbox=$!
+  type_keys "$folder/dos" DOSBox marker || { failures=1; kill "$dosbox"; }
+  wait "$dosbox"
+  (cd "$folder/win" && exec timeout 300 wine console_host.exe --keyboard none cmd /c RUN.BAT \
+    >shown 2>err) &
+  local host=$!
+  type_keys "$folder/win" 'reference.win.console_host' started || { failures=1; kill "$host"; }
+  wait "$host" || { echo "FAILED: console_host, status $?"; cat "$folder/win/err"; failures=1; }
+  for i in "${!typed[@]}"; do
+    if cmp -s "$folder/dos/O$((i + 1)).TXT" "$folder/win/O$((i + 1)).TXT"; then
+      echo "ok: ${typed[$i]}: $(codes_typed "$folder/dos/O$((i + 1)).TXT")"
+    else
+      echo "FAILED: ${typed[$i]}: DOS $(codes_typed "$folder/dos/O$((i + 1)).TXT"), Windows $(codes_typed "$folder/win/O$((i + 1)).TXT")"
+      failures=$((failures + 1))
+    fi
+  done
+  took "$failures failed"
+  [ "$failures" -eq 0 ]
+}
+
+# Types each key of the list and a Ctrl-C into the window whose name matches NAME, given the
+# keyboard's focus before each key (a window that wine maps may take it), each once lumo is ready
+# for it: when the run before has left its done marker (DOS, where the keys wait in the BIOS),
+# or when this run's lumo has written its page and so has taken the console (Windows, where a
+# Ctrl-C before that is a signal).
+type_keys() {
+  local folder=$1 name=$2 ready=$3 window i
+  if ! window=$(timeout 60 xdotool search --sync --onlyvisible --name "$name" | head -1) ||
+     [ -z "$window" ]; then
+    echo "FAILED: no window named $name"
+    return 1
+  fi
+  for i in "${!typed[@]}"; do
+    if [ "$ready" = marker ]; then
+      within_10s test -e "$folder/D$i.TXT"
+    else
+      within_10s test -s "$folder/O$((i + 1)).TXT"
+    fi || { echo "FAILED: lumo was not ready for ${typed[$i]}"; return 1; }
+    xdotool windowfocus --sync "$window" key "${typed[$i]}" ctrl+c
+  done
+}
+
+# The codes a run of lumo echoed: its output after the first page's last cursor position.
+codes_typed() {
+  sed -n '$p' "$1" | sed 's/.*\x1b\[01;01H//' | tr -c '[:print:]' '.'
 }
 
 # Types keys into lumo.exe on wine's console on a tty, in a tmux window: wine turns the
@@ -271,8 +351,9 @@ case $step in
   cases) cases "$3" "$4" ;;
   consoles) consoles "$3" ;;
   events) events "$3" "$4" ;;
+  reference) reference "$3" "$4" "$5" ;;
   console) console "$3" ;;
   run) shift 2; "$@" ;;
   stop) stop ;;
-  *) echo "usage: wine.sh start|cases|consoles|events|console|run|stop WORK ..." >&2; exit 2 ;;
+  *) echo "usage: wine.sh start|cases|consoles|events|reference|console|run|stop WORK ..." >&2; exit 2 ;;
 esac
