@@ -18,6 +18,9 @@ static SMALL_RECT window;                // the window in the console's buffer, 
 static WORD attribute;                   // the console's colours when the terminal took over
 static char* window_block;               // the memory of the cells below, from the heap
 static CHAR_INFO* row_cells;             // the changed rows, as the console takes them
+static WCHAR* row_characters;            // one row's characters, in a multi-byte code page
+static UINT output_code_page;            // the console's output code page, as taken over
+static bool multi_byte;                  // it may take more than one byte for a character
 static UINT input_code_page;             // the console's input code page, as taken
 static DWORD saved_input, saved_output;  // the console modes as lumo found them
 static volatile LONG input_taken;        // the input mode was changed and must be put back
@@ -151,6 +154,14 @@ void console_bytes(const char* bytes, unsigned n)
     }
 }
 
+// The console's output code page, and whether it takes more than one byte for a character.
+static void learn_code_page()
+{
+    output_code_page = GetConsoleOutputCP();
+    CPINFO about;
+    multi_byte = GetCPInfo(output_code_page, &about) && about.MaxCharSize > 1;
+}
+
 // lumo's terminal takes the console's window as it is now, blank, in the console's colours;
 // false when the console cannot say what its window is or there is no room for the cells (a
 // window taken before then stays as it was).
@@ -164,8 +175,10 @@ static bool take_window()
     if (rows <= 0 || columns <= 0)
         return false;
     unsigned count = static_cast<unsigned>(rows) * static_cast<unsigned>(columns);
-    // One block: the console's cells first, as the heap aligns them, then the terminal's.
-    char* block = memory_alloc(count * (sizeof(CHAR_INFO) + 1));
+    // One block: the console's cells first, as the heap aligns them, then a row's characters,
+    // then the terminal's cells.
+    unsigned characters = static_cast<unsigned>(columns) * sizeof(WCHAR);
+    char* block = memory_alloc(count * sizeof(CHAR_INFO) + characters + count);
     if (!block)
         return false;
     if (window_block)
@@ -174,26 +187,64 @@ static bool take_window()
     window = info.srWindow;
     attribute = info.wAttributes;
     row_cells = reinterpret_cast<CHAR_INFO*>(block);
-    terminal_start(block + count * sizeof(CHAR_INFO), rows, columns);
+    row_characters = reinterpret_cast<WCHAR*>(block + count * sizeof(CHAR_INFO));
+    learn_code_page();
+    terminal_start(block + count * sizeof(CHAR_INFO) + characters, rows, columns);
     return true;
 }
 
-// Copies the terminal's rows first to last into the window with one console call.
+// A row's cells from the terminal's bytes. In a code page of one byte a character each byte
+// is a cell, as the console shows it when the bytes are written to it. In a multi-byte code
+// page (UTF-8, Shift-JIS...) the row's bytes are decoded as the console decodes them, a
+// character a cell; a row that holds fewer characters than bytes leaves its last cells blank,
+// as a UTF-8 terminal shows that row. The page and the cursor stay a byte a column.
+static void fill_row(const char* from, short columns, CHAR_INFO* to)
+{
+    int shown = columns;
+    if (multi_byte)
+        shown = MultiByteToWideChar(output_code_page, 0, from, columns, row_characters, columns);
+    for (short c = 0; c < columns; c++, to++) {
+        if (!multi_byte)
+            to->Char.UnicodeChar = static_cast<unsigned char>(from[c]);  // the upper byte clear
+        else
+            to->Char.UnicodeChar = c < shown ? row_characters[c] : L' ';
+        to->Attributes = attribute;
+    }
+}
+
+// Copies the terminal's rows first to last into the window with one console call: their
+// bytes as they are in a code page of one byte a character, their characters in the others.
 static void show_rows(short first, short last)
 {
     short columns = static_cast<short>(window.Right - window.Left + 1);
     CHAR_INFO* to = row_cells;
-    for (short r = first; r <= last; r++) {
-        const char* from = terminal_row(r);
-        for (short c = 0; c < columns; c++, to++) {
-            to->Char.UnicodeChar = static_cast<unsigned char>(from[c]);  // the upper byte clear
-            to->Attributes = attribute;
-        }
-    }
+    for (short r = first; r <= last; r++, to += columns)
+        fill_row(terminal_row(r), columns, to);
     COORD size = {columns, static_cast<short>(last - first + 1)};
     SMALL_RECT area = {window.Left, static_cast<short>(window.Top + first), window.Right,
                        static_cast<short>(window.Top + last)};
-    WriteConsoleOutputA(output, row_cells, size, {0, 0}, &area);
+    if (multi_byte)
+        WriteConsoleOutputW(output, row_cells, size, {0, 0}, &area);
+    else
+        WriteConsoleOutputA(output, row_cells, size, {0, 0}, &area);
+}
+
+// Puts the window back on lumo's page when the user has moved it in the buffer (the mouse
+// wheel, the scroll bar), before a write draws into it. lumo puts it back rather than drawing
+// where the window now is: the page keeps its rows of the buffer, the text above it (the
+// user's earlier commands and their output) stays as it was, and the console would move the
+// window to the cursor anyway. A window of another size is the resize event's to take.
+static void keep_window()
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(output, &info))
+        return;
+    const SMALL_RECT& now = info.srWindow;
+    if (now.Top == window.Top && now.Left == window.Left)
+        return;
+    if (now.Bottom - now.Top == window.Bottom - window.Top &&
+        now.Right - now.Left == window.Right - window.Left)
+        SetConsoleWindowInfo(output, TRUE, &window);
 }
 
 // lumo's terminal takes the window over at the first sequence.
@@ -220,6 +271,8 @@ void console_cursor(short row, short column)
 // are. Without room for the terminal the console gets the bytes too.
 void console_write(const char* bytes, unsigned n)
 {
+    if (drawing_on())
+        keep_window();
     drawing_write(bytes, n);
 }
 

@@ -5,7 +5,8 @@
 //
 //   console_host [--size COLUMNSxROWS] [--held] [--paced] [--env NAME=VALUE]
 //                [--resize COLUMNSxROWS]... [--events] [--output FILE] [--keyboard]
-//                KEYS PROGRAM [ARGUMENT...]
+//                [--code-page NUMBER] [--scroll KEYS,ROWS] KEYS PROGRAM [ARGUMENT...]
+//   console_host [--size COLUMNSxROWS] [--code-page NUMBER] --written TEXT
 //
 // --size gives the window (80x25 by default) in a buffer 100 rows taller; --held fills the
 // window with text before the program starts, so that it stands below the buffer's top.
@@ -18,7 +19,13 @@
 // state and the character (UTF-16), and a repeat count; anything after "=" is a comment.
 // --output gives the program FILE for its standard output in place of the console.
 // --keyboard leaves the typing to the X server's keyboard (the reference test's xdotool): the
-// host types nothing and waits for the program's end.
+// host types nothing and waits for the program's end. --code-page sets the console's input and
+// output code page. --scroll moves the window ROWS rows up the buffer (down when negative), as
+// a user's scroll bar does, once the program has done with the first KEYS keys, and then types
+// the rest. With --written the host runs no program: it writes the text's first lines, each cut
+// to the window's width, to the window's rows with WriteConsoleA, puts the cursor at the
+// top-left cell, and prints the picture: the console's own showing of those bytes.
+// A picture's characters are written in the console's output code page.
 //
 // The host knows the program is done with the keys by an event of its own: after them it puts
 // a focus event, which gives no key, into the console's input and waits until the program has
@@ -279,16 +286,53 @@ std::string picture(HANDLE out)
     auto columns = static_cast<DWORD>(width);
     std::string shown;
     for (SHORT row = window.Top; row <= window.Bottom; row++) {
-        std::string cells(columns, ' ');
+        std::wstring cells(columns, L' ');
         DWORD got = 0;
-        if (!ReadConsoleOutputCharacterA(out, cells.data(), columns, {window.Left, row}, &got))
+        if (!ReadConsoleOutputCharacterW(out, cells.data(), columns, {window.Left, row}, &got))
             fail("cannot read a row of the console");
         cells.resize(got);
-        cells.erase(cells.find_last_not_of(' ') + 1);
-        shown += cells + "\n";
+        cells.erase(cells.find_last_not_of(L' ') + 1);
+        std::string bytes(cells.size() * 4, ' ');
+        int length = WideCharToMultiByte(GetConsoleOutputCP(), 0, cells.data(),
+                                         static_cast<int>(cells.size()), bytes.data(),
+                                         static_cast<int>(bytes.size()), nullptr, nullptr);
+        shown += bytes.substr(0, static_cast<size_t>(length > 0 ? length : 0)) + "\n";
     }
     return shown + "cursor " + std::to_string(info.dwCursorPosition.X - window.Left) + " " +
            std::to_string(info.dwCursorPosition.Y - window.Top) + "\n";
+}
+
+// Writes the text's first lines, each cut to the window's width, to the window's rows with
+// WriteConsoleA, each at its row's first cell, and puts the cursor at the top-left cell.
+void write_rows(HANDLE out, const std::string& text)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(out, &info))
+        fail("cannot read the console");
+    const SMALL_RECT& window = info.srWindow;
+    size_t columns = static_cast<size_t>(window.Right) - static_cast<size_t>(window.Left) + 1;
+    std::istringstream lines(text);
+    std::string line;
+    for (SHORT row = window.Top; row <= window.Bottom && std::getline(lines, line); row++) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > columns)
+            line.resize(columns);
+        DWORD done = 0;
+        if (!SetConsoleCursorPosition(out, {window.Left, row}) ||
+            !WriteConsoleA(out, line.data(), static_cast<DWORD>(line.size()), &done, nullptr))
+            fail("cannot write a row");
+    }
+    SetConsoleCursorPosition(out, {window.Left, window.Top});
+}
+
+// Moves the window by that many rows up the buffer (down when negative), as a user's scroll
+// bar does.
+void scroll_window(HANDLE out, SHORT rows)
+{
+    SMALL_RECT by = {0, static_cast<SHORT>(-rows), 0, static_cast<SHORT>(-rows)};
+    if (!SetConsoleWindowInfo(out, FALSE, &by))
+        fail("cannot scroll the window by " + std::to_string(rows) + " rows");
 }
 
 // Waits until the program has read every event in the console's input, or has ended; true
@@ -334,6 +378,10 @@ struct Options {
     std::vector<COORD> resizes;  // the sizes the window is given after the keys
     bool events = false;         // the keys' file holds key events, not key codes
     bool keyboard = false;       // the keys come from the X server's keyboard
+    bool written = false;        // no program: the text written with WriteConsoleA
+    UINT code_page = 0;          // the console's code page, 0 for wine's own
+    size_t scroll_after = 0;     // the keys typed before the window is scrolled
+    SHORT scroll_rows = 0;       // by this many rows up the buffer; 0 for none
     std::string output;          // the program's standard output, when not the console
     int keys = 0;                // the argument that names the keys; the program follows it
 };
@@ -371,7 +419,17 @@ Options options(int argc, char** argv)
             chosen.events = true;
         else if (option == "--keyboard")
             chosen.keyboard = true;
-        else if (option == "--output" && at + 1 < argc)
+        else if (option == "--written")
+            chosen.written = true;
+        else if (option == "--code-page" && at + 1 < argc)
+            chosen.code_page = static_cast<UINT>(std::strtoul(argv[++at], nullptr, 10));
+        else if (option == "--scroll" && at + 1 < argc) {
+            char* end = nullptr;
+            chosen.scroll_after = std::strtoul(argv[++at], &end, 10);
+            if (*end != ',')
+                fail(usage);
+            chosen.scroll_rows = static_cast<SHORT>(std::strtol(end + 1, nullptr, 10));
+        } else if (option == "--output" && at + 1 < argc)
             chosen.output = argv[++at];
         else if (option == "--env" && at + 1 < argc)
             chosen.environment = argv[++at];
@@ -383,7 +441,7 @@ Options options(int argc, char** argv)
         } else
             fail(usage);
     }
-    if (argc - at < 2)
+    if (argc - at < (chosen.written ? 1 : 2))
         fail(usage);
     chosen.keys = at;
     return chosen;
@@ -524,14 +582,25 @@ int main(int argc, char** argv)
     report = GetStdHandle(STD_OUTPUT_HANDLE);
     errors = GetStdHandle(STD_ERROR_HANDLE);
     Options chosen = options(argc, argv);
-    std::vector<std::vector<INPUT_RECORD>> keys =
-        chosen.events ? events_of(argv[chosen.keys]) : keys_of(argv[chosen.keys]);
+    std::vector<std::vector<INPUT_RECORD>> keys;
+    if (!chosen.written)
+        keys = chosen.events ? events_of(argv[chosen.keys]) : keys_of(argv[chosen.keys]);
 
     FreeConsole();
     if (!AllocConsole())
         fail("cannot make a console");
     HANDLE in = open_console("CONIN$"), out = open_console("CONOUT$");
     size_console(out, chosen.columns, chosen.rows);
+    if (chosen.code_page != 0 &&
+        (!SetConsoleOutputCP(chosen.code_page) || !SetConsoleCP(chosen.code_page)))
+        fail("the console has no code page " + std::to_string(chosen.code_page));
+    if (chosen.written) {
+        write_rows(out, contents(argv[chosen.keys]));
+        std::string shown = picture(out);
+        DWORD done;
+        WriteFile(report, shown.data(), static_cast<DWORD>(shown.size()), &done, nullptr);
+        return 0;
+    }
     if (chosen.held)
         write_held_text(out, chosen.columns, chosen.rows);
     size_t equals = chosen.environment.find('=');
@@ -547,9 +616,20 @@ int main(int argc, char** argv)
         bool ended = WaitForSingleObject(process.hProcess, KEYBOARD_DEADLINE_MS) == WAIT_OBJECT_0;
         return finish(in, out, process.hProcess, origin, found, ended);
     }
-    if (wait_for_raw_input(in, process.hProcess))
-        type_keys(in, process.hProcess, keys, chosen.paced);
-    bool finished = wait_until_done(in, process.hProcess);
+    bool finished = false;
+    if (wait_for_raw_input(in, process.hProcess)) {
+        size_t split = chosen.scroll_rows != 0 && chosen.scroll_after < keys.size()
+                           ? chosen.scroll_after
+                           : keys.size();
+        type_keys(in, process.hProcess, {keys.begin(), keys.begin() + split}, chosen.paced);
+        if (split < keys.size()) {
+            finished = wait_until_done(in, process.hProcess);
+            if (!finished)
+                scroll_window(out, chosen.scroll_rows);
+            type_keys(in, process.hProcess, {keys.begin() + split, keys.end()}, chosen.paced);
+        }
+    }
+    finished = finished || wait_until_done(in, process.hProcess);
     for (size_t i = 0; i < chosen.resizes.size() && !finished; i++) {
         resize(in, out, chosen.resizes[i]);
         origin = window_origin(out);

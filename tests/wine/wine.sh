@@ -154,7 +154,7 @@ consoles() {
   rm -rf "$folder" && mkdir -p "$folder"
   "$case_files" consoles "$folder" || { echo "FAILED: case_files"; exit 1; }
   cp "$exe" "$work/build/console_host.exe" "$folder/"
-  local failures=0 scene size window resizes ending options got want resize
+  local failures=0 scene size window resizes ending options got want resize scroll_options
   while read -r scene size window resizes ending; do
     options=(--size "$size")
     [ "$window" = held ] && options+=(--held)
@@ -175,8 +175,68 @@ consoles() {
       failures=$((failures + 1))
     fi
   done <"$folder/consoles"
+  # A scene whose window the user scrolls up the buffer between two keys, its keys all typed
+  # on the top row, which a window left scrolled would still show (the console would not move
+  # it back to the cursor): lumo puts the window back.
+  scroll_options=(--held --scroll "1,5")
+  (cd "$folder" && timeout 120 wine console_host.exe "${scroll_options[@]}" c1pairs.keys \
+    lumo.exe c1pairs.txt >scrolled.shown 2>scrolled.err)
+  got=$?
+  if diff -q "$folder/scrolled.shown" "$folder/c1pairs.screen" >/dev/null && [ "$got" -eq 10 ]; then
+    echo "ok: c1pairs (${scroll_options[*]})"
+  else
+    echo "FAILED: c1pairs (${scroll_options[*]}), exit status $got, expected 10 (shown, then expected)"
+    diff "$folder/scrolled.shown" "$folder/c1pairs.screen" | head -30
+    cat "$folder/scrolled.err"
+    failures=$((failures + 1))
+  fi
+  code_pages "$folder" || failures=$((failures + 1))
   took "$failures failed"
   [ "$failures" -eq 0 ]
+}
+
+# A file in each code page (and 932 where wine has it) on a console in that code page: the
+# window lumo draws compared with what the same console shows for the same bytes, each line
+# cut to the window's width, written to it with WriteConsoleA.
+code_pages() {
+  local folder=$1 page failures=0
+  : >"$folder/none.keys"
+  for page in 437 850 1252 65001 932; do
+    code_page_text "$page" >"$folder/cp$page.txt"
+    if ! (cd "$folder" && timeout 60 wine console_host.exe --code-page "$page" --written \
+            "cp$page.txt" >"cp$page.screen" 2>"cp$page.err") &&
+       [ "$page" = 932 ] && grep -q "no code page" "$folder/cp$page.err"; then
+      echo "skipped: code page 932, which this wine lacks"
+      continue
+    fi
+    (cd "$folder" && timeout 60 wine console_host.exe --code-page "$page" none.keys lumo.exe \
+      "cp$page.txt" >"cp$page.shown" 2>>"cp$page.err")
+    if [ $? -eq 10 ] && diff -q "$folder/cp$page.shown" "$folder/cp$page.screen" >/dev/null; then
+      echo "ok: code page $page"
+    else
+      echo "FAILED: code page $page (shown, then what the console shows for the bytes)"
+      diff "$folder/cp$page.shown" "$folder/cp$page.screen" | head -30
+      cat "$folder/cp$page.err"
+      failures=$((failures + 1))
+    fi
+  done
+  [ "$failures" -eq 0 ]
+}
+
+# A text in the code page, lines of its letters first, then numbered lines to fill the page.
+code_page_text() {
+  case $1 in
+    437 | 850) printf 'Gr\x81\xe1e caf\x82 \xc9\xcd\xcd\xbb \xb0\xb1\xb2 \x9b\x9c\x9d\n'
+               printf 'bytes 80-cf: '; printf '%b' "$(printf '\\x%x' $(seq 128 207))"; printf '\n' ;;
+    1252) printf 'Gr\xfc\xdfe caf\xe9 \x80 \x85 \x99 \xa9\n'
+          printf 'bytes 80-cf: '; printf '%b' "$(printf '\\x%x' $(seq 128 207))"; printf '\n' ;;
+    65001) printf 'Gr\xc3\xbc\xc3\x9fe caf\xc3\xa9, the euro \xe2\x82\xac, a face \xf0\x9f\x98\x80\n'
+           printf 'a lone byte \xff, a cut sequence \xe2\x82, then text\n'
+           printf '%079d\xc3\xa9 a letter across the edge\n' 0 ;;
+    932) printf '\x93\xfa\x96\x7b\x8c\xea, kana \xb1\xb2\xb3, then text\n'
+         printf '%079d\x93\xfa across the edge\n' 0 ;;
+  esac
+  for i in $(seq 1 30); do printf 'line %d of the file\n' "$i"; done
 }
 
 # Types the key events of the EVENTS file into lumo.exe in wine's own console, its output
