@@ -344,8 +344,8 @@ codes_typed() {
 }
 
 # Types keys into lumo.exe on wine's console on a tty, in a tmux window: wine turns the
-# terminal's sequences for Up, F1 and Alt-X into the console's key events itself (the only
-# keys here that no test of ours makes), and shows the console's cells on the terminal.
+# terminal's sequences for Up, F1 and Alt-X, its Escape and its Ctrl-C into the console's key
+# events and signals itself, and shows the console's cells on the terminal.
 console() {
   expected=$1 socket=lumo-wine-$$
   local folder=$work/console key
@@ -355,12 +355,16 @@ console() {
   printf 'set -g status off\nset -g default-terminal screen\n' >"$folder/tmux.conf"
   trap 'tmux -L "$socket" kill-server 2>/dev/null' EXIT
   tmux -L "$socket" -f "$folder/tmux.conf" new-session -d -x 80 -y 25 \
-    "cd '$folder' && wine '$exe' NUM.TXT; sleep 60"
+    "cd '$folder' && wine '$exe' NUM.TXT; echo \$? >status; sleep 60"
   # The keys wait for the first page, so that none comes before lumo has taken the console.
   within_10s first_page_drawn || { echo "FAILED: no first page"; show_pane; exit 1; }
-  for key in $(printf 'C-x %.0s' $(seq 25)) C-d C-d C-d Up F1 M-x Tab b C-a; do
+  for key in $(printf 'C-x %.0s' $(seq 25)) C-d C-d C-d Up F1 M-x Tab b C-a Escape; do
     tmux -L "$socket" send-keys "$key"
   done
+  # Wine's console on a terminal makes Ctrl-C a signal and drops the keys not yet read: it is
+  # typed once lumo has shown the last key before it.
+  within_10s escape_shown || { echo "FAILED: the keys before Ctrl-C were not shown"; show_pane; exit 1; }
+  tmux -L "$socket" send-keys C-c
   if within_10s final_screen; then
     took "ok: scrolled and typed"
   else
@@ -385,17 +389,25 @@ first_page_drawn() {
   tmux -L "$socket" capture-pane -p | grep -q '^line 24 of the file$'
 }
 
-# The page scrolled by one line, the keys shown on the bottom row, the cursor one cell back
-# from the last: Up, F1 and Alt-X came as 0 and their scan codes.
+# Escape, the last key before Ctrl-C, is shown on the bottom row.
+escape_shown() {
+  tmux -L "$socket" capture-pane -p | tail -n 1 | grep -qF '<1B>'
+}
+
+# The page scrolled by one line, the keys shown on the bottom row, the last two over the
+# cell that Ctrl-A moved back to: Up, F1 and Alt-X came as 0 and their scan codes, Escape as
+# 1B; the Ctrl-C that wine's console sends as a signal was shown and ended lumo with status 0.
 final_screen() {
   diff -q <(tmux -L "$socket" capture-pane -p) "$expected" >/dev/null &&
-    [ "$(tmux -L "$socket" display -p '#{cursor_x},#{cursor_y}')" = 22,24 ]
+    [ "$(tmux -L "$socket" display -p '#{cursor_x},#{cursor_y}')" = 30,24 ] &&
+    [ "$(cat "$folder/status" 2>/dev/null)" = 0 ]
 }
 
 # The pane and its cursor, for a failure's report.
 show_pane() {
   tmux -L "$socket" capture-pane -p
-  echo "cursor: $(tmux -L "$socket" display -p '#{cursor_x},#{cursor_y}'), expected 22,24"
+  echo "cursor: $(tmux -L "$socket" display -p '#{cursor_x},#{cursor_y}'), expected 30,24"
+  echo "exit status: $(cat "$folder/status" 2>/dev/null), expected 0"
 }
 
 # Ends the wine server, and with it every wine program of the run, then the X server.
