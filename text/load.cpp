@@ -2,22 +2,16 @@
 #include "output/output.h"
 #include "platform/platform.h"
 #include "text/text.h"
+#include "text/words.h"
 
 char* text;
 unsigned short tsize;
 
-// One piece of the file as read: up to 126 characters, an added newline, a NUL. It is read
-// straight to the end of the text, so that appending it costs nothing; the fill limit
-// leaves far more room there than the 128 bytes a piece can take.
-static char* line;
-
 #ifndef LUMO_READ_BLOCK
 #define LUMO_READ_BLOCK 16384
 #endif
-// The file is read in large blocks; the text-mode rules are applied byte by byte here.
+// The file is read in large blocks; the text-mode rules are applied to them as they are copied.
 static char block[LUMO_READ_BLOCK];
-static unsigned blocklen, blockpos;
-static bool ended;  // the file's end, or a 0x1A byte, was reached
 
 constexpr char CTRL_Z = 0x1A, CR = 0x0D;
 
@@ -27,74 +21,134 @@ static bool no_rule_for(char byte)
     return static_cast<unsigned char>(byte) > CTRL_Z;
 }
 
+// Copies the bytes at from that need no rule, up to run of them, to to, and returns their
+// count. Whole words are looked at and copied while two fit in run, so the bytes between two
+// rule bytes cost a few instructions a word rather than a few a byte; a word's copy may
+// write bytes after the count, but never past to + run.
+static unsigned copy_plain(const char* from, char* to, unsigned run)
+{
+    constexpr unsigned TURN = 2 * WORD_BYTES;
+    constexpr Word RULE_LIMIT = EVERY_BYTE * (CTRL_Z + 1);
+    const char* at = from;
+    // Two words a turn, with one quick test for both: a byte below 0x1B borrows into its top
+    // bit, and so does one from 0x9B up, which the exact test then clears. Text in ASCII
+    // passes with the quick test alone.
+    for (const char* whole = from + (run - run % TURN); at != whole; at += TURN, to += TURN) {
+        Word first = load_word(at), second = load_word(at + WORD_BYTES);
+        store_word(to, first);
+        store_word(to + WORD_BYTES, second);
+        if ((((first - RULE_LIMIT) | (second - RULE_LIMIT)) & HIGH_BITS) == 0)
+            continue;
+        Word rules = bytes_below(first, CTRL_Z + 1);
+        if (rules != 0)
+            return static_cast<unsigned>(at - from) + first_flagged(rules);
+        rules = bytes_below(second, CTRL_Z + 1);
+        if (rules != 0)
+            return static_cast<unsigned>(at - from) + WORD_BYTES + first_flagged(rules);
+    }
+    for (const char* end = from + run; at != end && no_rule_for(*at); at++)
+        *to++ = *at;
+    return static_cast<unsigned>(at - from);
+}
+
 // Fills the block with the file's next bytes: their count, 0 at the file's end, -1 on a
 // read error.
 static int refill(int file)
 {
-    if (ended)
-        return 0;
     out_flush();  // the messages due so far go out before a read that may wait
-    int n = file_read(file, block, sizeof block);
-    if (n == 0)
-        ended = true;
-    if (n > 0) {
-        blocklen = static_cast<unsigned>(n);
-        blockpos = 0;
-    }
-    return n;
+    return file_read(file, block, sizeof block);
 }
 
-// Reads one piece into line as the C line read does: at most 126 characters, stopping after
-// a newline; carriage returns are dropped and 0x1A ends the file. Returns the piece's length
-// up to its first NUL, which cuts it like the C line read does; -1 at the file's end before
-// any character, or on a read error.
-// The rules and the fast copy share one loop on purpose: the loader's speed rests on it.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
-static int read_piece(int file)
+// The text as it is built from the file, piece by piece as the C line read reads it: at most
+// 126 characters, stopping after a newline. It lives in fill's frame, so that the compiler
+// keeps it in registers through the loop that every line of the file passes.
+struct Filling {
+    char* filled;    // where the text has come to
+    char* line;      // where the piece being read starts in it
+    char* limit;     // a piece that ends past here is the last: the fill limit
+    unsigned taken;  // the piece's characters read so far; a carriage return is not one
+    bool cut;        // a NUL has cut the piece: the rest of it is read but not kept, as the
+                     // C line read's string ends at the NUL
+};
+
+// Ends the piece being read, with its own newline or, when it has none, with one added and
+// the message; the next piece starts after it. False when the text has reached the fill
+// limit: loading stops, the piece kept.
+static bool end_piece(Filling& at, bool own_newline)
 {
-    int count = 0, cut = -1;
-    while (count < LONGEST_LINE) {
-        if (blockpos == blocklen) {
+    if (!own_newline) {
+        out_text("split long line\n");
+        *at.filled++ = '\n';
+    }
+    if (at.filled > at.limit) {
+        out_text("can't load complete file\n");
+        return false;
+    }
+    at.line = at.filled;
+    at.taken = 0;
+    at.cut = false;
+    return true;
+}
+
+// Takes one byte that a rule may apply to; false when loading stops there.
+static bool take_rule_byte(Filling& at, char byte)
+{
+    if (byte == '\n') {
+        if (!at.cut)
+            *at.filled++ = byte;
+        return end_piece(at, !at.cut);
+    }
+    if (byte == CTRL_Z) {
+        if (at.taken > 0)
+            end_piece(at, false);
+        return false;  // the file ends here, as DOS text reading ends it
+    }
+    if (byte == CR)
+        return true;  // dropped, as DOS text reading drops it
+    if (byte == '\0')
+        at.cut = true;
+    if (!at.cut)
+        *at.filled++ = byte;
+    return ++at.taken < LONGEST_LINE || end_piece(at, false);
+}
+
+// Appends the file's pieces to the text until its end, a 0x1A byte, a read error or the
+// fill limit. Between two bytes that need a rule the block is copied as it is, a word at a
+// time; the rest of a piece cut by a NUL is copied too, but filled does not move over it.
+static void fill(int file)
+{
+    Filling at = {text, text, text + (tsize - FILL_RESERVE), 0, false};
+    const char *from = block, *end = block;  // the block's bytes read and not yet taken
+    for (;;) {
+        if (from == end) {
             int n = refill(file);
-            if (n < 0)
-                return -1;
-            if (n == 0)
+            if (n < 0) {
+                at.filled = at.line;  // the piece being read is lost with the read
                 break;
+            }
+            if (n == 0) {
+                if (at.taken > 0)
+                    end_piece(at, false);
+                break;
+            }
+            from = block;
+            end = block + n;
         }
-        // Bytes above 0x1A, most of any text, need no rule: they are copied in one tight run.
-        unsigned run = blocklen - blockpos, room = static_cast<unsigned>(LONGEST_LINE - count);
+        unsigned run = static_cast<unsigned>(end - from), room = LONGEST_LINE - at.taken;
         if (run > room)
             run = room;
-        const char* from = block + blockpos;
-        char* to = line + count;
-        unsigned plain = 0;
-        while (plain < run && no_rule_for(from[plain])) {
-            to[plain] = from[plain];
-            plain++;
-        }
-        blockpos += plain;
-        count += static_cast<int>(plain);
-        if (plain == run)
-            continue;
-        // One byte that a rule may apply to.
-        char byte = block[blockpos++];
-        if (byte == CTRL_Z) {
-            ended = true;
-            blocklen = blockpos;
-            break;
-        }
-        if (byte == CR)
-            continue;
-        if (byte == '\0' && cut < 0)
-            cut = count;
-        line[count++] = byte;
-        if (byte == '\n')
+        unsigned plain = copy_plain(from, at.filled, run);
+        from += plain;
+        at.taken += plain;
+        if (!at.cut)
+            at.filled += plain;
+        // The run stopped at a rule byte, at the piece's 126th character or at the block's end.
+        bool going = plain < run ? take_rule_byte(at, *from++)
+                                 : at.taken < LONGEST_LINE || end_piece(at, false);
+        if (!going)
             break;
     }
-    line[count] = '\0';
-    if (count == 0)
-        return -1;
-    return cut < 0 ? count : cut;
+    *at.filled = '\0';
 }
 
 // Takes the largest buffer of the descending sizes that can be had; none ends the process.
@@ -106,31 +160,6 @@ static void allocate()
             return;
     }
     process_exit(1);
-}
-
-// Appends the pieces of the file to the text until its end or the fill limit.
-static void fill(int file)
-{
-    unsigned length = 0;
-    for (;;) {
-        line = text + length;
-        int piece = read_piece(file);
-        if (piece < 0) {
-            line[0] = '\0';  // the text ends before a piece cut short by a read error
-            return;
-        }
-        unsigned len = static_cast<unsigned>(piece);
-        if (len == 0 || line[len - 1] != '\n') {
-            out_text("split long line\n");
-            line[len++] = '\n';
-        }
-        line[len] = '\0';
-        length += len;
-        if (length + FILL_RESERVE > tsize) {
-            out_text("can't load complete file\n");
-            return;
-        }
-    }
 }
 
 // The file is opened before the buffer is sought: with no memory, a missing file ends lumo
@@ -145,8 +174,6 @@ void load(const char* name)
         out_text("can't open file\n");
         return;
     }
-    blocklen = blockpos = 0;
-    ended = false;
     fill(file);
     file_close(file);
 }

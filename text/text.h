@@ -10,7 +10,7 @@ constexpr unsigned short TSIZE_MAX = 64512, TSIZE_MIN = 2048, TSIZE_STEP = 1024;
 // Loading stops once fewer than this many bytes of the buffer are left free.
 constexpr unsigned short FILL_RESERVE = 1024;
 // The longest line kept; longer lines are split into pieces of this length.
-constexpr int LONGEST_LINE = 126;
+constexpr unsigned LONGEST_LINE = 126;
 
 // Loads the named file into the text buffer, writing the load messages. Ends the
 // process with status 1, silently, when no buffer can be had.

@@ -1,0 +1,56 @@
+// Bytes looked at a word at a time: the loader and the page find the few bytes that need a
+// rule among the many that do not several at a time, without leaving the freestanding core.
+#ifndef LUMO_TEXT_WORDS_H
+#define LUMO_TEXT_WORDS_H
+
+// The machine's word: 8 bytes on 64-bit Linux, 4 on DOS and on Windows.
+using Word = unsigned long;
+constexpr unsigned WORD_BYTES = sizeof(Word);
+constexpr Word EVERY_BYTE = ~Word{0} / 0xFF;   // 0x01 in every byte of the word
+constexpr Word HIGH_BITS = EVERY_BYTE * 0x80;  // the top bit of every byte
+
+// The word at bytes, in memory order, whatever its alignment.
+inline Word load_word(const char* bytes)
+{
+    Word word;
+    __builtin_memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Stores the word at bytes, whatever their alignment.
+inline void store_word(char* bytes, Word word)
+{
+    __builtin_memcpy(bytes, &word, sizeof word);
+}
+
+// The top bit of each byte of word that is below limit (1 to 0x80). A borrow runs only
+// upward from a byte below limit, so the flag of the first such byte in memory is exact;
+// the flags after it may not be, and nothing here looks at them.
+constexpr Word bytes_below(Word word, unsigned char limit)
+{
+    return (word - EVERY_BYTE * limit) & ~word & HIGH_BITS;
+}
+
+// The top bit of each byte of word that is equal to value, exact up to the first one.
+constexpr Word bytes_equal(Word word, unsigned char value)
+{
+    return bytes_below(word ^ (EVERY_BYTE * value), 1);
+}
+
+// The top bit of each byte of word from 0x80 up.
+constexpr Word bytes_high(Word word)
+{
+    return word & HIGH_BITS;
+}
+
+// Where in memory the first byte flagged in flags (not 0) stands in its word, 0 up.
+inline unsigned first_flagged(Word flags)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return static_cast<unsigned>(__builtin_clzl(flags)) / 8;
+#else
+    return static_cast<unsigned>(__builtin_ctzl(flags)) / 8;
+#endif
+}
+
+#endif
