@@ -12,12 +12,10 @@
 
 namespace {
 
-// A text of n numbered lines in a buffer that outlives the test.
+// A text of n numbered lines.
 void set_text(int n)
 {
-    static std::string buffer;
-    buffer = file_of(numbered(n));
-    text = buffer.data();
+    fake::use_text(file_of(numbered(n)));
 }
 
 // The redraw of the text from set_text(40) from line first, cursor back at (cy, cx).

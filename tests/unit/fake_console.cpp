@@ -56,6 +56,22 @@ void reset()
     cury = curx = scry = scrx = 0;
 }
 
+void use_text(const std::string& contents)
+{
+    static std::string buffer;
+    buffer = contents + std::string(TEXT_PADDING + 1, '\0');
+    text = buffer.data();
+    forget_line_start();
+}
+
+std::string written(const std::function<void()>& operation)
+{
+    output.clear();
+    operation();
+    out_flush();
+    return output;
+}
+
 void type(const std::string& bytes)
 {
     for (unsigned char b : bytes)

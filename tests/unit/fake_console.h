@@ -2,6 +2,7 @@
 #ifndef LUMO_TESTS_UNIT_FAKE_CONSOLE_H
 #define LUMO_TESTS_UNIT_FAKE_CONSOLE_H
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ struct Exit {
 
 // Empties everything and resets lumo's own state for a fresh run.
 void reset();
+// Puts contents in place as the text, in a buffer of its own that outlives the test, with
+// the room after the NUL that the loader leaves.
+void use_text(const std::string& contents);
+// Runs operation and returns exactly the bytes it wrote, its gathered output written out.
+std::string written(const std::function<void()>& operation);
 // The keys of a string of bytes, one key each.
 void type(const std::string& bytes);
 

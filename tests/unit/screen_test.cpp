@@ -11,16 +11,6 @@
 
 namespace {
 
-// Runs one output operation and returns exactly the bytes it wrote.
-template <typename Operation>
-std::string written(Operation operation)
-{
-    fake::output.clear();
-    operation();
-    out_flush();
-    return fake::output;
-}
-
 TEST(SetCursor, WritesTwoDigitRowAndColumnCountedFromOne)
 {
     fake::reset();
@@ -32,7 +22,7 @@ TEST(SetCursor, WritesTwoDigitRowAndColumnCountedFromOne)
         {24, 79, "\033[25;80H"}, {12, 40, "\033[13;41H"}, {0, 79, "\033[01;80H"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.bytes, written([&] { setCursor(c.y, c.x); })) << c.y << "," << c.x;
+        EXPECT_EQ(c.bytes, fake::written([&] { setCursor(c.y, c.x); })) << c.y << "," << c.x;
 }
 
 TEST(Hexputs, WritesUpperCaseCodeInAngleBrackets)
@@ -46,7 +36,7 @@ TEST(Hexputs, WritesUpperCaseCodeInAngleBrackets)
         {127, "<7F>"}, {160, "<A0>"}, {171, "<AB>"}, {255, "<FF>"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.bytes, written([&] { hexputs(c.code); })) << c.code;
+        EXPECT_EQ(c.bytes, fake::written([&] { hexputs(c.code); })) << c.code;
 }
 
 struct ShowCase {
@@ -148,10 +138,9 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
     };
     for (auto& c : cases) {
         fake::reset();
-        std::string buffer = c.text;
-        text = buffer.data();
+        fake::use_text(c.text);
         scry = c.scry, scrx = c.scrx, cury = c.cury, curx = c.curx;
-        EXPECT_BYTES(c.bytes, written(show)) << c.name;
+        EXPECT_BYTES(c.bytes, fake::written(show)) << c.name;
         EXPECT_EQ(c.scry, scry) << c.name;
     }
 }
@@ -160,14 +149,13 @@ TEST(Show, OnAnEightBitTerminalShowsEveryByte80To9FAsQuestionMark)
 {
     fake::reset();
     fake::charset = Charset::eight_bit;
-    std::string buffer = "\x80\x9B"
-                         "2J\x9D"
-                         "0;T\x9C\x9F\xA0\xFF\xC2\x9B\xC3\xA9\n" +
-                         file_of(numbered(24));
-    text = buffer.data();
+    fake::use_text("\x80\x9B"
+                   "2J\x9D"
+                   "0;T\x9C\x9F\xA0\xFF\xC2\x9B\xC3\xA9\n" +
+                   file_of(numbered(24)));
     auto rows = numbered(24);
     rows.insert(rows.begin(), std::string("??2J?0;T??\xA0\xFF??\xC3\xA9"));
-    EXPECT_BYTES(drawn_page(rows) + CUP(0, 0), written(show));
+    EXPECT_BYTES(drawn_page(rows) + CUP(0, 0), fake::written(show));
 }
 
 }  // namespace

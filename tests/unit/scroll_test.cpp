@@ -29,42 +29,10 @@ std::vector<std::string> varied_lines(int count, char letter)
     return lines;
 }
 
-// The text buffer's bytes for those lines: each line and its newline, then a NUL.
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string all;
-    for (const std::string& line : lines)
-        all += line + "\n";
-    return all;
-}
-
-// The redraw at the current view worked out from the lines alone: 25 rows from line scry,
-// each erased and then its columns scrx to scrx + 79, or the failure where the lines end.
+// The redraw at the current view worked out from the lines alone, the cursor back in place.
 std::string drawn_from_scratch(const std::vector<std::string>& lines)
 {
-    std::string failed = SHOW_FAILED + CUP(cury, curx);
-    size_t first = static_cast<size_t>(scry);
-    if (first > lines.size())
-        return failed;  // nothing of the page is drawn
-    std::string bytes = CUP(0, 0);
-    for (size_t row = 0; row < 25; row++) {
-        bytes += (row ? NL : "") + EL;
-        if (first + row == lines.size())
-            return bytes + failed;
-        const std::string& line = lines[first + row];
-        if (line.size() > static_cast<size_t>(scrx))
-            bytes += line.substr(static_cast<size_t>(scrx), 80);
-    }
-    return bytes + CUP(cury, curx);
-}
-
-// Runs one movement and returns exactly the bytes it wrote.
-std::string written(void (*move)())
-{
-    fake::output.clear();
-    move();
-    out_flush();
-    return fake::output;
+    return drawn_page(lines, scry, scrx) + CUP(cury, curx);
 }
 
 // Scrolls with the movement keys from the top to lines_past the end and back, checking
@@ -73,15 +41,15 @@ void walk_down_and_up(const std::vector<std::string>& lines, int lines_past)
 {
     int deepest = static_cast<int>(lines.size()) + lines_past;
     for (int i = 0; i < 24; i++)
-        ASSERT_BYTES(CUD, written(move_down));
+        ASSERT_BYTES(CUD, fake::written(move_down));
     while (scry < deepest) {
-        std::string bytes = written(move_down);
+        std::string bytes = fake::written(move_down);
         ASSERT_BYTES(drawn_from_scratch(lines), bytes) << "down to scry " << scry;
     }
     for (int i = 0; i < 24; i++)
-        ASSERT_BYTES(CUU, written(move_up));
+        ASSERT_BYTES(CUU, fake::written(move_up));
     while (scry > 0) {
-        std::string bytes = written(move_up);
+        std::string bytes = fake::written(move_up);
         ASSERT_BYTES(drawn_from_scratch(lines), bytes) << "up to scry " << scry;
     }
 }
@@ -90,13 +58,12 @@ TEST(Scroll, EveryRedrawDownAndUpAndPastTheEndIsThePageDrawnFromScratch)
 {
     fake::reset();
     std::vector<std::string> lines = varied_lines(90, 'a');
-    std::string buffer = joined(lines);
-    text = buffer.data();
+    fake::use_text(file_of(lines));
     walk_down_and_up(lines, 6);
 
     // The same walk seen further right: short lines leave their rows empty.
     fake::reset();
-    text = buffer.data();
+    fake::use_text(file_of(lines));
     scrx = 48;
     walk_down_and_up(lines, 2);
 
@@ -119,8 +86,8 @@ TEST(Scroll, ANewTextIsDrawnFromItsOwnLines)
     fake::reset();
     std::vector<std::string> first = varied_lines(80, 'a'), second = varied_lines(70, 'b');
     second.erase(second.begin(), second.begin() + 3);
-    fake::files["first"] = joined(first);
-    fake::files["second"] = joined(second);
+    fake::files["first"] = file_of(first);
+    fake::files["second"] = file_of(second);
     load("first");
     cury = 24;
     for (scry = 0; scry <= 50; scry++)
