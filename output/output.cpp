@@ -30,14 +30,16 @@ void out_byte(char byte)
     out_raw(byte);
 }
 
-// A row of the page comes in one call.
-void out_bytes(const char* bytes, unsigned n)
+// A row of the page is built in place, straight in the output, rather than copied there.
+char* out_room(unsigned n)
 {
     if (outlen + n > sizeof outbuf)
         out_flush();
-    char* to = outbuf + outlen;
-    for (unsigned i = 0; i < n; i++)
-        to[i] = bytes[i];
+    return outbuf + outlen;
+}
+
+void out_added(unsigned n)
+{
     outlen += n;
 }
 

@@ -4,8 +4,11 @@
 
 // Adds one byte to the output; a newline goes out as carriage return and line feed.
 void out_byte(char byte);
-// Adds n bytes that hold no newline, as they are; n is at most a row of the page, 80.
-void out_bytes(const char* bytes, unsigned n);
+// Room for n more bytes at the output's end, written out first when it has less: where
+// they go. n is at most a row of the page and its sequences, far below the output's size.
+char* out_room(unsigned n);
+// Keeps the first n bytes put in the room out_room gave, as they are (a newline included).
+void out_added(unsigned n);
 // Adds a NUL-ended string to the output.
 void out_text(const char* string);
 // Writes everything gathered so far to standard output.

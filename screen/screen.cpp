@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "screen/sequences.h"
 #include "text/text.h"
+#include "text/words.h"
 
 // The view, set at start-up and by the movement keys; screen.h says what each holds.
 short cury, curx, scry, scrx;
@@ -72,24 +73,75 @@ static bool line_ends(char byte)
     return byte == '\n' || byte == '\0';
 }
 
-// Adds the columns scrx to scrx + 79 of the line at ptr as the page shows them, gathered
-// and added in one call, and returns where the line stops. Each byte is judged with the
-// bytes beside it in the text, also where the window's edge cuts them off.
-static const char* draw_row(const char* ptr, bool eight_bit)
+// The top bit of each byte of word that is not printable ASCII, exact up to the first one.
+static Word odd_bytes(Word word)
 {
-    char row[COLUMNS];
-    unsigned shown = 0;
-    unsigned char before = '\n';
-    for (short x = 0; x < scrx && !line_ends(*ptr); x++)
-        before = static_cast<unsigned char>(*ptr++);
-    for (; shown < COLUMNS && !line_ends(*ptr); ptr++) {
-        unsigned char byte = static_cast<unsigned char>(*ptr);
-        row[shown++] = visible(before, byte, static_cast<unsigned char>(ptr[1]), eight_bit);
-        before = byte;
+    return bytes_below(word, 0x20) | bytes_high(word) | bytes_equal(word, 0x7F);
+}
+
+// Copies the printable ASCII at from, up to n bytes of it, to to, and returns its count:
+// most of a row, shown as it is whatever stands beside it. Whole words are looked at while
+// one fits in n, so a word may be read past the line's end (the text buffer has a word's
+// room after its NUL), but nothing is written past to + n.
+static unsigned copy_printable(const char* from, char* to, unsigned n)
+{
+    unsigned done = 0;
+    for (; n - done >= WORD_BYTES; done += WORD_BYTES) {
+        Word word = load_word(from + done);
+        store_word(to + done, word);
+        Word odd = odd_bytes(word);
+        if (odd != 0)
+            return done + first_flagged(odd);
     }
+    for (; done < n; done++) {
+        unsigned char byte = static_cast<unsigned char>(from[done]);
+        if (byte < 0x20 || byte >= 0x7F)
+            break;
+        to[done] = from[done];
+    }
+    return done;
+}
+
+// Puts the columns scrx to scrx + 79 of the line at ptr as the page shows them at row,
+// their count in shown, and returns where the line stops. Each byte that is not printable
+// ASCII is judged with the bytes beside it in the text, also where the window's edge cuts
+// them off.
+static const char* draw_row(const char* ptr, bool eight_bit, char* row, unsigned& shown)
+{
+    const char* start = ptr;
+    for (short x = 0; x < scrx && !line_ends(*ptr); x++)
+        ptr++;
+    char *to = row, *end = row + COLUMNS;
+    for (;;) {
+        unsigned plain = copy_printable(ptr, to, static_cast<unsigned>(end - to));
+        ptr += plain;
+        to += plain;
+        if (to == end || line_ends(*ptr))
+            break;
+        unsigned char before = ptr == start ? '\n' : static_cast<unsigned char>(ptr[-1]);
+        *to++ = visible(before, static_cast<unsigned char>(*ptr),
+                        static_cast<unsigned char>(ptr[1]), eight_bit);
+        ptr++;
+    }
+    shown = static_cast<unsigned>(to - row);
     while (!line_ends(*ptr))
         ptr++;
-    out_bytes(row, shown);
+    return ptr;
+}
+
+// The bytes of ERASE_LINE, which begins every row.
+constexpr unsigned ERASE_BYTES = sizeof ERASE_LINE - 1;
+
+// Adds one row of the page, erased and then drawn, in one piece of the output; returns
+// where its line stops.
+static const char* add_row(const char* ptr, bool eight_bit)
+{
+    char* room = out_room(ERASE_BYTES + COLUMNS);
+    for (unsigned i = 0; i < ERASE_BYTES; i++)
+        room[i] = ERASE_LINE[i];
+    unsigned shown = 0;
+    ptr = draw_row(ptr, eight_bit, room + ERASE_BYTES, shown);
+    out_added(ERASE_BYTES + shown);
     return ptr;
 }
 
@@ -101,8 +153,7 @@ void show()
         goto failed;
     setCursor(0, 0);
     for (short y = ROWS;;) {
-        out_text(ERASE_LINE);
-        ptr = draw_row(ptr, eight_bit);
+        ptr = add_row(ptr, eight_bit);
         if (*ptr == '\0')
             goto failed;
         ptr++;

@@ -15,6 +15,10 @@ static char block[LUMO_READ_BLOCK];
 
 constexpr char CTRL_Z = 0x1A, CR = 0x0D;
 
+// The last piece may pass the fill limit by its 126 characters and a newline; the NUL and
+// the room the page reads past it must still fit.
+static_assert(FILL_RESERVE >= LONGEST_LINE + 2 + TEXT_PADDING, "the fill limit leaves no room");
+
 // True for the bytes above 0x1A, most of any text: no reading rule applies to them.
 static bool no_rule_for(char byte)
 {
