@@ -70,6 +70,58 @@ TEST(Load, ReadsDosTextInPiecesOfAtMost126Characters)
     }
 }
 
+TEST(Load, AppliesEachRuleWhereverItsByteFallsInTheWordsRead)
+{
+    // The plain bytes are copied a word at a time, two words a turn, so each rule byte is
+    // put at every offset of a turn and of the bytes after the last whole turn (on a 4- and
+    // an 8-byte word), as the last byte of a read and first of the next, and as the file's
+    // last byte.
+    struct Rule {
+        const char* name;
+        char byte;
+        std::string line_end;  // the text for "a" * k, the byte, then a newline
+        std::string file_end;  // the text for "a" * k and the byte at the file's end
+        bool split;            // whether "a" * k, the byte and the newline give the message
+    };
+    auto cases = [](const std::string& a) {
+        bool any = !a.empty();
+        return std::vector<Rule>{
+            {"CR is dropped", '\r', a + "\n", any ? a + "\n" : "", false},
+            {"LF ends the line", '\n', a + "\n\n", a + "\n", false},
+            {"0x1A ends the file", '\x1A', any ? a + "\n" : "", any ? a + "\n" : "", any},
+            {"NUL cuts the piece", '\0', a + "\n", a + "\n", true},
+            {"0x01 is kept", '\x01', a + "\x01\n", a + "\x01\n", false},
+            {"ESC, above the rules, is kept", '\x1B', a + "\x1B\n", a + "\x1B\n", false},
+            {"0x9B, which the quick test passes on, is kept", '\x9B', a + "\x9B\n", a + "\x9B\n",
+             false},
+        };
+    };
+    std::vector<unsigned> offsets;
+    for (unsigned k = 0; k <= 33; k++)
+        offsets.push_back(k);
+    for (unsigned k = 100; k <= 124; k++)
+        offsets.push_back(k);  // near the piece's 126: the turns no longer fit
+    for (unsigned k : offsets) {
+        std::string a(k, 'a');
+        for (const Rule& rule : cases(a)) {
+            std::string at_end = a + rule.byte, in_line = at_end + "\n";
+            bool end_split = rule.byte != '\n' && !rule.file_end.empty();
+            for (unsigned chunk : {1u << 20, k + 1, k == 0 ? 1u : k}) {
+                fake::reset();
+                fake::read_chunk = chunk;
+                std::string what = std::string(rule.name) + " after " + std::to_string(k) +
+                                   " bytes, reads of " + std::to_string(chunk);
+                EXPECT_BYTES(rule.split ? SPLIT : "", load_contents(in_line)) << what;
+                EXPECT_BYTES(rule.line_end, std::string(text)) << what;
+                fake::reset();
+                fake::read_chunk = chunk;
+                EXPECT_BYTES(end_split ? SPLIT : "", load_contents(at_end)) << what << ", file end";
+                EXPECT_BYTES(rule.file_end, std::string(text)) << what << ", file end";
+            }
+        }
+    }
+}
+
 TEST(Load, StopsAtTheFillLimitAfterAWholePiece)
 {
     // 70000 characters in lines of 10: loading stops at the first line that takes the text
@@ -86,6 +138,34 @@ TEST(Load, StopsAtTheFillLimitAfterAWholePiece)
     EXPECT_BYTES(repeat(25, SPLIT) + INCOMPLETE, load_contents(std::string(5000, 'x')));
     EXPECT_EQ(4096, tsize);
     EXPECT_EQ(repeat(25, std::string(126, 'x') + "\n"), std::string(text));
+}
+
+TEST(Load, AppliesEachRuleToThePieceThatReachesTheFillLimit)
+{
+    // In the smallest buffer loading stops at the first piece that takes the text past
+    // 2048 - 1024 bytes; 1020 bytes of lines come first, then a piece with a rule byte.
+    std::string before = repeat(102, "123456789\n");
+    struct {
+        const char* name;
+        char byte;
+        std::string kept;  // the text after the 1020 bytes
+        std::string messages;
+    } const cases[] = {
+        {"CR: the piece passes the limit", '\r', "abcd\n", INCOMPLETE},
+        {"LF: the second line passes it", '\n', "ab\ncd\n", INCOMPLETE},
+        {"NUL: the cut piece does not, the next does", '\0', "ab\ntail\n", SPLIT + INCOMPLETE},
+        {"0x1A: the file ends first", '\x1A', "ab\n", SPLIT},
+    };
+    for (const auto& c : cases) {
+        for (unsigned chunk : {1u << 20, 1023u, 7u}) {  // 1023: the rule byte ends a read
+            fake::reset();
+            fake::alloc_limit = 2048;
+            fake::read_chunk = chunk;
+            std::string file = before + "ab" + c.byte + "cd\ntail\n";
+            EXPECT_BYTES(c.messages, load_contents(file)) << c.name << ", reads of " << chunk;
+            EXPECT_BYTES(before + c.kept, std::string(text)) << c.name << ", reads of " << chunk;
+        }
+    }
 }
 
 TEST(Load, SeeksTheBufferByDescendingSizes)
