@@ -47,11 +47,11 @@ static bool c1_byte(unsigned char byte)
     return (byte & 0xE0) == 0x80;
 }
 
-// A text byte as the page shows it, given the bytes beside it in the text: a tab becomes a
-// space, since the terminal would move the rest of the row on to its next tab stop; control
-// bytes become "?", and so do both bytes of the UTF-8 form of a C1 control (0xC2, then 0x80
-// to 0x9F) and, on an 8-bit terminal, every byte 0x80 to 0x9F, so that a file cannot drive
-// the terminal with sequences of its own.
+// A text byte as the page shows it on an 8-bit terminal or a code-page console, given the
+// bytes beside it in the text: a tab becomes a space, since the terminal would move the rest
+// of the row on to its next tab stop; control bytes become "?", and so do both bytes of the
+// UTF-8 form of a C1 control (0xC2, then 0x80 to 0x9F) and, on an 8-bit terminal, every byte
+// 0x80 to 0x9F, so that a file cannot drive the terminal with sequences of its own.
 static char visible(unsigned char before, unsigned char byte, unsigned char after, bool eight_bit)
 {
     if (byte >= 0x20 && byte < 0x7F)
@@ -65,6 +65,60 @@ static char visible(unsigned char before, unsigned char byte, unsigned char afte
     if (c1_byte(byte) && (eight_bit || before == 0xC2))
         return '?';
     return static_cast<char>(byte);
+}
+
+// The length of the valid UTF-8 sequence at bytes when it lies whole within the n bytes
+// there, 2 to 4; 0 for none. Overlong forms, surrogates and code points past U+10FFFF are
+// not valid: the second byte's range depends on the lead.
+static unsigned utf8_length(const unsigned char* bytes, unsigned n)
+{
+    unsigned char lead = bytes[0], low = 0x80, high = 0xBF;
+    unsigned length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;    // below: an overlong form
+        high = lead == 0xED ? 0x9F : high;  // above: a surrogate
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;    // below: an overlong form
+        high = lead == 0xF4 ? 0x8F : high;  // above: past U+10FFFF
+    }
+    if (length == 0 || length > n || bytes[1] < low || bytes[1] > high)
+        return 0;
+    for (unsigned i = 2; i < length; i++) {
+        if ((bytes[i] & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+// Puts the bytes from ptr as a UTF-8 terminal is shown them, of the n that the row still
+// shows, at to, and returns their count (as many as were taken). A valid sequence whole
+// within the row is text, written as it is; its C1 controls, 0xC2 then 0x80 to 0x9F, are
+// not, and show as "??", as everywhere. Any other byte 0x80 to 0x9F would be a C1 control to
+// the terminal and shows as "?": judged on the row's own bytes, a sequence that the window's
+// edge cuts shows "?" for its visible bytes 0x80 to 0x9F.
+static unsigned put_utf8(const char* ptr, unsigned n, char* to)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(ptr);
+    if (bytes[0] < 0x80) {
+        *to = visible('\n', bytes[0], '\n', false);  // ASCII: the neighbours do not matter
+        return 1;
+    }
+    unsigned length = utf8_length(bytes, n);
+    if (length == 0) {
+        // Also the first half of a C1 control's UTF-8 form that the window's edge cuts, as
+        // on the other consoles.
+        bool c1_half = bytes[0] == 0xC2 && c1_byte(bytes[1]);
+        *to = c1_byte(bytes[0]) || c1_half ? '?' : ptr[0];
+        return 1;
+    }
+    bool c1_control = bytes[0] == 0xC2 && c1_byte(bytes[1]);
+    for (unsigned i = 0; i < length; i++)
+        to[i] = c1_control ? '?' : ptr[i];
+    return length;
 }
 
 // True where a line stops: at its newline, or at the NUL after the last line.
@@ -102,11 +156,11 @@ static unsigned copy_printable(const char* from, char* to, unsigned n)
     return done;
 }
 
-// Puts the columns scrx to scrx + 79 of the line at ptr as the page shows them at row,
-// their count in shown, and returns where the line stops. Each byte that is not printable
-// ASCII is judged with the bytes beside it in the text, also where the window's edge cuts
-// them off.
-static const char* draw_row(const char* ptr, bool eight_bit, char* row, unsigned& shown)
+// Puts the columns scrx to scrx + 79 of the line at ptr as the page shows them on the
+// charset at row, their count in shown, and returns where the line stops. A byte that is not
+// printable ASCII is judged on a UTF-8 terminal with the row's bytes after it, elsewhere
+// with the bytes beside it in the text, also where the window's edge cuts them off.
+static const char* draw_row(const char* ptr, Charset charset, char* row, unsigned& shown)
 {
     const char* start = ptr;
     for (short x = 0; x < scrx && !line_ends(*ptr); x++)
@@ -118,9 +172,15 @@ static const char* draw_row(const char* ptr, bool eight_bit, char* row, unsigned
         to += plain;
         if (to == end || line_ends(*ptr))
             break;
+        if (charset == Charset::utf8) {
+            unsigned taken = put_utf8(ptr, static_cast<unsigned>(end - to), to);
+            ptr += taken;
+            to += taken;
+            continue;
+        }
         unsigned char before = ptr == start ? '\n' : static_cast<unsigned char>(ptr[-1]);
         *to++ = visible(before, static_cast<unsigned char>(*ptr),
-                        static_cast<unsigned char>(ptr[1]), eight_bit);
+                        static_cast<unsigned char>(ptr[1]), charset == Charset::eight_bit);
         ptr++;
     }
     shown = static_cast<unsigned>(to - row);
@@ -134,26 +194,26 @@ constexpr unsigned ERASE_BYTES = sizeof ERASE_LINE - 1;
 
 // Adds one row of the page, erased and then drawn, in one piece of the output; returns
 // where its line stops.
-static const char* add_row(const char* ptr, bool eight_bit)
+static const char* add_row(const char* ptr, Charset charset)
 {
     char* room = out_room(ERASE_BYTES + COLUMNS);
     for (unsigned i = 0; i < ERASE_BYTES; i++)
         room[i] = ERASE_LINE[i];
     unsigned shown = 0;
-    ptr = draw_row(ptr, eight_bit, room + ERASE_BYTES, shown);
+    ptr = draw_row(ptr, charset, room + ERASE_BYTES, shown);
     out_added(ERASE_BYTES + shown);
     return ptr;
 }
 
 void show()
 {
-    bool eight_bit = console_charset() == Charset::eight_bit;
+    Charset charset = console_charset();
     const char* ptr = line_start(scry);
     if (ptr == nullptr)
         goto failed;
     setCursor(0, 0);
     for (short y = ROWS;;) {
-        ptr = add_row(ptr, eight_bit);
+        ptr = add_row(ptr, charset);
         if (*ptr == '\0')
             goto failed;
         ptr++;

@@ -154,6 +154,15 @@ BadCase burst()
         .leaving("rest");
 }
 
+// The bytes with each one 0x80..0x9F as "?".
+std::string c1_as_question(std::string bytes)
+{
+    for (char& byte : bytes)
+        if ((static_cast<unsigned char>(byte) & 0xE0) == 0x80)
+            byte = '?';
+    return bytes;
+}
+
 const std::vector<BadCase>& bad_cases()
 {
     static const std::vector<BadCase> all = [] {
@@ -171,10 +180,11 @@ const std::vector<BadCase>& bad_cases()
                     SPLIT + SPLIT +
                         first_page({"", as_shown(every.substr(11, 2) + every.substr(14, 12))}) +
                         "<03>"),
+            // Falling bytes hold no UTF-8 sequence: each 0x80..0x9F would be a C1 control.
             viewing("bytesrev", plain(downward), "\x03",
                     SPLIT + SPLIT +
-                        first_page({as_shown(downward.substr(0, 126)),
-                                    as_shown(downward.substr(126, 103))}) +
+                        first_page({as_shown(c1_as_question(downward.substr(0, 126))),
+                                    as_shown(c1_as_question(downward.substr(126, 103)))}) +
                         "<03>"),
             viewing("nuls", plain(std::string(1000, '\0')), "\x03",
                     repeat(8, SPLIT) + first_page(std::vector<std::string>(8)) + "<03>"),

@@ -25,7 +25,7 @@ TEST_P(EndToEnd, WritesExactlyTheExpectedBytes)
     write_file(path, c.file);
     Outcome run =
         run_lumo(case_arguments(c.args, {path, folder + "/no such file", folder}), c.keys);
-    EXPECT_BYTES(c.output, run.output);
+    EXPECT_BYTES(output_in_utf8(c), run.output);
     EXPECT_EQ(c.status, run.status);
     remove_folder(folder);
 }
@@ -44,7 +44,8 @@ struct LocaleRow {
 
 // The character set comes from the name of the first of LC_ALL, LC_CTYPE and LANG that is
 // set and not empty, whether or not that locale is installed: 8-bit unless its codeset is
-// UTF-8. In an 8-bit locale the bytes 0x80..0x9F are shown as "?"; in a UTF-8 one they stay.
+// UTF-8. In an 8-bit locale the bytes 0x80..0x9F are shown as "?"; in a UTF-8 one those
+// inside a UTF-8 sequence stay.
 TEST(EndToEndLocale, ShowsBytes80To9FAsTheLocaleNamedFirstSays)
 {
     const LocaleRow rows[] = {
@@ -63,7 +64,7 @@ TEST(EndToEndLocale, ShowsBytes80To9FAsTheLocaleNamedFirstSays)
         {"LANG=en_US, no codeset", nullptr, nullptr, "en_US", true},
         {"LC_ALL=ja_JP.eucJP", "ja_JP.eucJP", nullptr, nullptr, true},
     };
-    Case eight_bit = eight_bit_case(), utf8 = eight_bit_case_in_utf8();
+    Case eight_bit = locale_case(true), utf8 = locale_case(false);
     std::string folder = temp_folder();
     std::string path = folder + "/c1.txt";
     write_file(path, eight_bit.file);

@@ -86,7 +86,16 @@ Case control_bytes()
     std::string file = "title\x1B]0;owned\x07 bell\x7F\n\x1B[2J\x1B"
                        "c\t|\x80\xFF|\n";
     std::vector<std::string> lines = {"title?]0;owned? bell?", "?[2J?c |\x80\xFF|"};
-    return {"ctrlbyte", Args::file, file, "\x03", first_page(lines) + "<03>", 0, false};
+    // On a UTF-8 terminal the lone 0x80 would be a C1 control.
+    std::vector<std::string> in_utf8 = {lines[0], "?[2J?c |?\xFF|"};
+    return {"ctrlbyte",
+            Args::file,
+            file,
+            "\x03",
+            first_page(lines) + "<03>",
+            0,
+            false,
+            first_page(in_utf8) + "<03>"};
 }
 
 // n lines of exactly 80 columns, each starting with its number.
@@ -224,9 +233,11 @@ Case typed_mid_screen()
     return {"midtyped", Args::file, file_of(lines), keys, out, 0, false};
 }
 
-// The file of lone bytes 0x80..0x9F and a pair of 0xC2 and one of them, with the page's
-// first three lines as a terminal of 8-bit characters or a UTF-8 one is given them.
-Case c1_bytes_case(const char* name, const std::vector<std::string>& shown)
+// The file of lone bytes 0x80..0x9F and a pair of 0xC2 and one of them, then the lines
+// after, with the page's first lines as a terminal of 8-bit characters or a UTF-8 one is
+// given them.
+Case c1_bytes_case(const char* name, const std::vector<std::string>& shown,
+                   const std::string& after = "")
 {
     std::string file = "csi \x9B"
                        "2J osc \x9D"
@@ -235,7 +246,7 @@ Case c1_bytes_case(const char* name, const std::vector<std::string>& shown)
                        "6n\n"
                        "pair \xC2\x9B"
                        "2J\n" +
-                       file_of(numbered(20));
+                       after + file_of(numbered(20));
     std::vector<std::string> lines = shown;
     for (const auto& line : numbered(20))
         lines.push_back(line);
@@ -250,14 +261,20 @@ Case eight_bit_case()
         "eightbit", {"csi ?2J osc ?0;owned? end", "tab stop? guarded ?text? ask ?6n", "pair ??2J"});
 }
 
-Case eight_bit_case_in_utf8()
+Case locale_case(bool eight_bit)
 {
-    return c1_bytes_case("utf8", {"csi \x9B"
-                                  "2J osc \x9D"
-                                  "0;owned\x9C end",
-                                  "tab stop\x88 guarded \x96text\x97 ask \x9B"
-                                  "6n",
-                                  "pair ??2J"});
+    std::string sequences = "euro \xE2\x82\xAC smile \xF0\x9F\x98\x80 A grave \xC3\x80\n";
+    std::string shown = eight_bit ? "euro \xE2?\xAC smile \xF0??? A grave \xC3?"
+                                  : "euro \xE2\x82\xAC smile \xF0\x9F\x98\x80 A grave \xC3\x80";
+    return c1_bytes_case(
+        eight_bit ? "eightbit" : "utf8",
+        {"csi ?2J osc ?0;owned? end", "tab stop? guarded ?text? ask ?6n", "pair ??2J", shown},
+        sequences);
+}
+
+const std::string& output_in_utf8(const Case& c)
+{
+    return c.utf8_output.empty() ? c.output : c.utf8_output;
 }
 
 std::vector<Case> large_cases(unsigned buffer_size)

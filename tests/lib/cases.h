@@ -19,7 +19,14 @@ struct Case {
     std::string output;  // every byte lumo writes
     int status;          // the exit status
     bool large;          // the file needs a buffer larger than a DOS program can have
+    // Where a UTF-8 terminal is given other bytes than DOS, the Windows console and a file
+    // written by either (a byte 0x80..0x9F outside a UTF-8 sequence is "?" there), its
+    // output; empty where it is given the same.
+    std::string utf8_output{};
 };
+
+// The bytes lumo writes for the case on a POSIX system in a UTF-8 locale.
+const std::string& output_in_utf8(const Case& c);
 
 // What a test calls the case's file, a file that does not exist, and a folder.
 struct CaseNames {
@@ -33,10 +40,12 @@ std::string dos_name(const char* name);
 // All end-to-end cases, the large ones for the largest buffer.
 const std::vector<Case>& cases();
 // A file for an 8-bit terminal (lumo run with LC_ALL=C), where every byte 0x80..0x9F of
-// the text is shown as "?"; not in cases(), whose outputs are those of a UTF-8 locale.
+// the text is shown as "?"; not in cases().
 Case eight_bit_case();
-// The same file in a UTF-8 locale, where the lone bytes 0x80..0x9F stay as they are.
-Case eight_bit_case_in_utf8();
+// A file of lone bytes 0x80..0x9F, the UTF-8 form of a C1 control and UTF-8 sequences whose
+// bytes 0x80..0x9F are text, as an 8-bit terminal is shown it (every such byte "?") or a
+// UTF-8 one (only those outside a sequence).
+Case locale_case(bool eight_bit);
 // The cases marked large, with the output for a text buffer of buffer_size bytes.
 std::vector<Case> large_cases(unsigned buffer_size);
 

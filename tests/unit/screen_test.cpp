@@ -1,6 +1,8 @@
 // The cursor and key-code templates and the page redraw, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "control/control.h"
 #include "output/output.h"
 #include "screen/screen.h"
@@ -92,11 +94,11 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
              return rows;
          }()) +
              CUP(0, 0)},
-        {"control bytes as ?, a tab as a space, high bytes as they are",
-         std::string("a\033[31mb\tc\x7f\x01\x1f\x80\xff\n") + file_of(numbered(24)), 0, 0, 0, 0,
+        {"control bytes as ?, a tab as a space",
+         std::string("a\033[31mb\tc\x7f\x01\x1f\n") + file_of(numbered(24)), 0, 0, 0, 0,
          drawn_page([] {
              auto rows = numbered(24);
-             rows.insert(rows.begin(), std::string("a?[31mb c???\x80\xff"));
+             rows.insert(rows.begin(), std::string("a?[31mb c???"));
              return rows;
          }()) +
              CUP(0, 0)},
@@ -105,19 +107,6 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
          drawn_page([] {
              auto rows = numbered(24, "ine ");
              rows.insert(rows.begin(), std::string(" x  y"));
-             return rows;
-         }()) +
-             CUP(0, 0)},
-        {"the UTF-8 form of a C1 control as ??, other UTF-8 and lone high bytes as they are",
-         "a\xC2\x9B"
-         "2J\xC2\x80\xC2\x9F"
-         "b\xC2\xA0\xC3\xA9\x9B\x85\xC2\xC2\x9D\xC2\x7F\xC2\n" +
-             file_of(numbered(24)),
-         0, 0, 0, 0,
-         drawn_page([] {
-             auto rows = numbered(24);
-             rows.insert(rows.begin(),
-                         std::string("a??2J????b\xC2\xA0\xC3\xA9\x9B\x85\xC2??\xC2?\xC2"));
              return rows;
          }()) +
              CUP(0, 0)},
@@ -142,6 +131,87 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
         scry = c.scry, scrx = c.scrx, cury = c.cury, curx = c.curx;
         EXPECT_BYTES(c.bytes, fake::written(show)) << c.name;
         EXPECT_EQ(c.scry, scry) << c.name;
+    }
+}
+
+// A row of the page whose line holds the bytes 0x80..0xFF, seen from column scrx: what a
+// UTF-8 terminal is given and what a code-page console is.
+struct HighBytes {
+    const char* name;
+    std::string line;
+    short scrx;
+    std::string utf8, code_page;  // the row's visible bytes
+};
+
+TEST(Show, ShowsBytes80To9FOutsideAValidUtf8SequenceAsQuestionMarkOnAUtf8Terminal)
+{
+    std::string x77(77, 'x'), x78(78, 'x'), x79(79, 'x');
+    const HighBytes cases[] = {
+        {"lone bytes: 0x80 to 0x9F as ?, from 0xA0 as they are",
+         "a\x80"
+         "b\x9F"
+         "c\xA0"
+         "d\xFF",
+         0,
+         "a?b?c\xA0"
+         "d\xFF",
+         "a\x80"
+         "b\x9F"
+         "c\xA0"
+         "d\xFF"},
+        {"2-byte sequences whole", "\xC3\xA9 \xC3\x80 \xC4\x9F \xDF\xBF", 0,
+         "\xC3\xA9 \xC3\x80 \xC4\x9F \xDF\xBF", "\xC3\xA9 \xC3\x80 \xC4\x9F \xDF\xBF"},
+        {"3-byte sequences whole", "\xE2\x82\xAC \xE2\x80\x9C \xED\x9F\xBF", 0,
+         "\xE2\x82\xAC \xE2\x80\x9C \xED\x9F\xBF", "\xE2\x82\xAC \xE2\x80\x9C \xED\x9F\xBF"},
+        {"a 4-byte sequence whole", "\xF0\x9F\x98\x80!", 0, "\xF0\x9F\x98\x80!",
+         "\xF0\x9F\x98\x80!"},
+        {"the UTF-8 form of a C1 control as ??, on every console",
+         "a\xC2\x9B"
+         "2J\xC2\x80\xC2\x9F"
+         "b\xC2\xA0\xC2\xC2\x9D\xC2\x7F\xC2",
+         0, "a??2J????b\xC2\xA0\xC2??\xC2?\xC2", "a??2J????b\xC2\xA0\xC2??\xC2?\xC2"},
+        {"cut by the right edge after the lead", x79 + "\xE2\x82\xAC", 0, x79 + "\xE2",
+         x79 + "\xE2"},
+        {"cut by the right edge inside a 3-byte sequence", x78 + "\xE2\x82\xAC", 0, x78 + "\xE2?",
+         x78 + "\xE2\x82"},
+        {"cut by the right edge inside a 4-byte sequence", x77 + "\xF0\x9F\x98\x80", 0,
+         x77 + "\xF0??", x77 + "\xF0\x9F\x98"},
+        {"cut by the left edge after the lead",
+         "\xE2\x82\xAC"
+         "z",
+         1, "?\xACz", "\x82\xACz"},
+        {"cut by the left edge, one byte left",
+         "\xE2\x82\xAC"
+         "z",
+         2, "\xACz", "\xACz"},
+        {"a 4-byte sequence cut by the left edge", "\xF0\x9F\x98\x80z", 1, "???z", "\x9F\x98\x80z"},
+        {"a 4-byte sequence cut by the left edge, one byte left", "\xF0\x9F\x98\x80z", 3, "?z",
+         "\x80z"},
+        {"overlong forms are not valid",
+         "\xC0\x80 \xC1\x9F \xE0\x9F\x80 \xE0\x80\x80 \xF0\x8F\x80\x80", 0,
+         "\xC0? \xC1? \xE0?? \xE0?? \xF0???",
+         "\xC0\x80 \xC1\x9F \xE0\x9F\x80 \xE0\x80\x80 \xF0\x8F\x80\x80"},
+        {"surrogates are not valid", "\xED\xA0\x80 \xED\xBF\x9F", 0, "\xED\xA0? \xED\xBF?",
+         "\xED\xA0\x80 \xED\xBF\x9F"},
+        {"past U+10FFFF is not valid", "\xF4\x90\x80\x80 \xF5\x80 \xF4\x8F\xBF\xBF", 0,
+         "\xF4??? \xF5? \xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80 \xF5\x80 \xF4\x8F\xBF\xBF"},
+        {"a sequence ended early, a stray byte after a whole one",
+         "\xE2\x82z \xE2\xE2\x82\xAC \xC3\xA9\x85", 0, "\xE2?z \xE2\xE2\x82\xAC \xC3\xA9?",
+         "\xE2\x82z \xE2\xE2\x82\xAC \xC3\xA9\x85"},
+    };
+    for (const auto& c : cases) {
+        for (Charset charset : {Charset::utf8, Charset::code_page}) {
+            fake::reset();
+            fake::charset = charset;
+            fake::use_text(c.line + "\n" + file_of(numbered(24)));
+            scrx = c.scrx;
+            std::vector<std::string> rows = {charset == Charset::utf8 ? c.utf8 : c.code_page};
+            for (const std::string& line : numbered(24))
+                rows.push_back(line.substr(std::min<size_t>(line.size(), c.scrx)));
+            bool utf8 = charset == Charset::utf8;
+            EXPECT_BYTES(drawn_page(rows) + CUP(0, 0), fake::written(show))
+                << c.name << (utf8 ? ", UTF-8 terminal" : ", code-page console");
+        }
     }
 }
 
