@@ -7,11 +7,13 @@ set(CMAKE_CXX_COMPILER g++)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(LUMO_PLATFORM dos CACHE STRING "the console layer: platform/dos.cpp")
-# Small read blocks leave the text buffer most of the segment.
+# Small read blocks leave the text buffer most of the segment, and so do byte-at-a-time
+# scans in the loader and the page (text/words.h) and leaving out the page's rule for UTF-8
+# terminals (screen/screen.cpp), which the DOS console never is.
 set(LUMO_DOS_READ_BLOCK 512)
 
 set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -fno-pic -fno-pie -fno-stack-protector \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics -mpreferred-stack-boundary=2 \
--DLUMO_READ_BLOCK=${LUMO_DOS_READ_BLOCK}")
+-DLUMO_READ_BLOCK=${LUMO_DOS_READ_BLOCK} -DLUMO_WORD_SCAN=0 -DLUMO_UTF8_RULE=0")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -no-pie -Wl,-m,elf_i386 \
 -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/dos.ld -Wl,--build-id=none -Wl,--no-warn-rwx-segments")

@@ -67,6 +67,14 @@ static char visible(unsigned char before, unsigned char byte, unsigned char afte
     return static_cast<char>(byte);
 }
 
+// Whether the program can meet a UTF-8 terminal. The DOS console never is one (it shows
+// every byte as a letter of its code page), and there the rule's code would take a kilobyte
+// step of the text buffer, which shares the program's one segment; the DOS build leaves it out.
+#ifndef LUMO_UTF8_RULE
+#define LUMO_UTF8_RULE 1
+#endif
+constexpr bool UTF8_RULE = LUMO_UTF8_RULE != 0;
+
 // The length of the valid UTF-8 sequence at bytes when it lies whole within the n bytes
 // there, 2 to 4; 0 for none. Overlong forms, surrogates and code points past U+10FFFF are
 // not valid: the second byte's range depends on the lead.
@@ -140,7 +148,7 @@ static Word odd_bytes(Word word)
 static unsigned copy_printable(const char* from, char* to, unsigned n)
 {
     unsigned done = 0;
-    for (; n - done >= WORD_BYTES; done += WORD_BYTES) {
+    for (; WORD_SCAN && n - done >= WORD_BYTES; done += WORD_BYTES) {
         Word word = load_word(from + done);
         store_word(to + done, word);
         Word odd = odd_bytes(word);
@@ -172,7 +180,7 @@ static const char* draw_row(const char* ptr, Charset charset, char* row, unsigne
         to += plain;
         if (to == end || line_ends(*ptr))
             break;
-        if (charset == Charset::utf8) {
+        if (UTF8_RULE && charset == Charset::utf8) {
             unsigned taken = put_utf8(ptr, static_cast<unsigned>(end - to), to);
             ptr += taken;
             to += taken;

@@ -34,21 +34,23 @@ static unsigned copy_plain(const char* from, char* to, unsigned run)
     constexpr unsigned TURN = 2 * WORD_BYTES;
     constexpr Word RULE_LIMIT = EVERY_BYTE * (CTRL_Z + 1);
     const char* at = from;
-    // Two words a turn, with one quick test for both: a byte below 0x1B borrows into its top
-    // bit, and so does one from 0x9B up, which the exact test then clears. Text in ASCII
-    // passes with the quick test alone.
-    for (const char* whole = from + (run - run % TURN); at != whole; at += TURN, to += TURN) {
-        Word first = load_word(at), second = load_word(at + WORD_BYTES);
-        store_word(to, first);
-        store_word(to + WORD_BYTES, second);
-        if ((((first - RULE_LIMIT) | (second - RULE_LIMIT)) & HIGH_BITS) == 0)
-            continue;
-        Word rules = bytes_below(first, CTRL_Z + 1);
-        if (rules != 0)
-            return static_cast<unsigned>(at - from) + first_flagged(rules);
-        rules = bytes_below(second, CTRL_Z + 1);
-        if (rules != 0)
-            return static_cast<unsigned>(at - from) + WORD_BYTES + first_flagged(rules);
+    if constexpr (WORD_SCAN) {
+        // Two words a turn, with one quick test for both: a byte below 0x1B borrows into its top
+        // bit, and so does one from 0x9B up, which the exact test then clears. Text in ASCII
+        // passes with the quick test alone.
+        for (const char* whole = from + (run - run % TURN); at != whole; at += TURN, to += TURN) {
+            Word first = load_word(at), second = load_word(at + WORD_BYTES);
+            store_word(to, first);
+            store_word(to + WORD_BYTES, second);
+            if ((((first - RULE_LIMIT) | (second - RULE_LIMIT)) & HIGH_BITS) == 0)
+                continue;
+            Word rules = bytes_below(first, CTRL_Z + 1);
+            if (rules != 0)
+                return static_cast<unsigned>(at - from) + first_flagged(rules);
+            rules = bytes_below(second, CTRL_Z + 1);
+            if (rules != 0)
+                return static_cast<unsigned>(at - from) + WORD_BYTES + first_flagged(rules);
+        }
     }
     for (const char* end = from + run; at != end && no_rule_for(*at); at++)
         *to++ = *at;

@@ -3,6 +3,14 @@
 #ifndef LUMO_TEXT_WORDS_H
 #define LUMO_TEXT_WORDS_H
 
+// Whether the loader and the page look at a word's bytes at once. The DOS program does not:
+// its segment holds the code and the text buffer together, and these scans would take a
+// kilobyte of the buffer there.
+#ifndef LUMO_WORD_SCAN
+#define LUMO_WORD_SCAN 1
+#endif
+constexpr bool WORD_SCAN = LUMO_WORD_SCAN != 0;
+
 // The machine's word: 8 bytes on 64-bit Linux, 4 on DOS and on Windows.
 using Word = unsigned long;
 constexpr unsigned WORD_BYTES = sizeof(Word);
