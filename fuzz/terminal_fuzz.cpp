@@ -1,9 +1,9 @@
 // Fuzzes lumo's own terminal: a random stream made of what lumo sends (cursor positions,
-// erases, the four moves, CR, LF and runs of bytes that take cells) on a screen of 80x25 or
-// larger, fed in random pieces, must leave the screen and cursor that the model of a
-// terminal shows for the same stream; and so must a copy of the screen that, like the DOS
-// program's, takes after each piece only the box of cells and the cursor the terminal says
-// changed.
+// erases, the four moves, CR, LF and runs of bytes that take cells) on a screen of any size
+// from 1x1 to 132x50, odd and small ones among them, fed in random pieces, must leave the screen
+// and cursor that the model of a terminal shows for the same stream; and so must a copy of the
+// screen that, like the DOS program's, takes after each piece only the box of cells and the cursor
+// the terminal says changed.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -86,13 +86,14 @@ void check(const std::string& shown, const std::string& expected, const char* wh
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
 {
     fuzz::Input input = {data, size};
-    auto rows = static_cast<short>(25 + fuzz::take_byte(input) % 26);
-    auto columns = static_cast<short>(80 + fuzz::take_byte(input) % 53);
+    auto rows = static_cast<short>(1 + fuzz::take_byte(input) % 50);
+    auto columns = static_cast<short>(1 + fuzz::take_byte(input) % 132);
     size_t piece_seed = fuzz::take_byte(input);
     std::string bytes = stream(input, rows, columns);
 
     std::vector<char> cells(static_cast<size_t>(rows * columns));
-    terminal_start(cells.data(), rows, columns);
+    if (!terminal_start(cells.data(), static_cast<unsigned>(cells.size()), rows, columns))
+        std::abort();
     Copy copy{std::vector<std::string>(static_cast<size_t>(rows),
                                        std::string(static_cast<size_t>(columns), '#'))};
     copy.take();

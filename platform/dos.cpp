@@ -207,8 +207,8 @@ bool console_cells()
     Registers under = {0x0800, static_cast<unsigned short>(video_page << 8), 0, 0};
     video(under);
     attribute = static_cast<unsigned char>(under.ax >> 8);
-    terminal_start(screen_cells, screen_rows, screen_columns);
-    return true;
+    return terminal_start(screen_cells, static_cast<unsigned>(screen_rows * screen_columns),
+                          screen_rows, screen_columns);
 }
 
 // Copies the box of cells that changed into the page, each cell in lumo's colour: row by

@@ -189,7 +189,7 @@ static bool take_window()
     row_cells = reinterpret_cast<CHAR_INFO*>(block);
     row_characters = reinterpret_cast<WCHAR*>(block + count * sizeof(CHAR_INFO));
     learn_code_page();
-    terminal_start(block + count * sizeof(CHAR_INFO) + characters, rows, columns);
+    terminal_start(block + count * sizeof(CHAR_INFO) + characters, count, rows, columns);
     return true;
 }
 

@@ -104,11 +104,12 @@ static unsigned copy_run(char* to, const char* from, unsigned most)
     }
 }
 
-// Copies n cells from cells that lie at least four bytes after them, first to last.
+// Copies n cells from cells that lie after them, first to last: four at a time where they lie
+// at least four bytes after them, so that no word overlaps the one it is copied to.
 static void copy_cells(char* to, const char* from, unsigned n)
 {
     unsigned i = 0;
-    for (; i + WORD_BYTES <= n; i += WORD_BYTES)
+    for (; from - to >= static_cast<int>(WORD_BYTES) && i + WORD_BYTES <= n; i += WORD_BYTES)
         __builtin_memcpy(to + i, from + i, WORD_BYTES);
     for (; i < n; i++)
         to[i] = from[i];
@@ -452,8 +453,11 @@ static unsigned new_line(const char* bytes, unsigned n)
 
 // --- The interface ---
 
-void terminal_start(char* screen_cells, short screen_rows, short screen_columns)
+bool terminal_start(char* screen_cells, unsigned count, short screen_rows, short screen_columns)
 {
+    if (screen_rows < 1 || screen_columns < 1 ||
+        static_cast<unsigned>(screen_rows) * static_cast<unsigned>(screen_columns) > count)
+        return false;
     cells = screen_cells;
     rows = screen_rows;
     columns = screen_columns;
@@ -471,6 +475,7 @@ void terminal_start(char* screen_cells, short screen_rows, short screen_columns)
     }
     all_changed();
     told_row = told_column = -1;
+    return true;
 }
 
 void terminal_write(const char* bytes, unsigned n)

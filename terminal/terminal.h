@@ -24,9 +24,11 @@ struct TerminalChanges {
     short cursor_row, cursor_column;
 };
 
-// Starts a blank screen of rows by columns whose cells the caller gives (rows * columns
-// bytes, kept there row after row), with the cursor top-left and every cell still to be shown.
-void terminal_start(char* cells, short rows, short columns);
+// Starts a blank screen of rows by columns on the count cells the caller gives (rows *
+// columns of them are kept there row after row), with the cursor top-left and every cell
+// still to be shown. False, and nothing changed, for a size of no rows or no columns, or one
+// whose cells are more than count.
+bool terminal_start(char* cells, unsigned count, short rows, short columns);
 // Applies n bytes of the stream; a sequence may be cut anywhere between two calls.
 void terminal_write(const char* bytes, unsigned n);
 // The changes since the last call, which are then forgotten. A cell outside the box holds

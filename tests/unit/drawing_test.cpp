@@ -26,9 +26,7 @@ void console_bytes(const char* bytes, unsigned n)
 bool console_cells()
 {
     asked += "cells ";
-    if (cells_given)
-        terminal_start(cells.data(), ROWS, COLUMNS);
-    return cells_given;
+    return cells_given && terminal_start(cells.data(), ROWS * COLUMNS, ROWS, COLUMNS);
 }
 
 // The box, and its cells row by row.

@@ -21,7 +21,7 @@ struct Screen {
 
     Screen(short r, short c) : cells(static_cast<size_t>(r * c)), rows(r), columns(c)
     {
-        terminal_start(cells.data(), rows, columns);
+        terminal_start(cells.data(), static_cast<unsigned>(cells.size()), rows, columns);
     }
 
     // Feeds the bytes in pieces whose lengths the generator picks (1 to most), or whole. lumo's
@@ -109,6 +109,30 @@ TEST(Terminal, EdgesAsTheModel)
         screen.write(c.bytes);
         EXPECT_BYTES(model_picture(c.bytes, c.rows, c.columns), screen.picture()) << c.what;
     }
+}
+
+TEST(Terminal, RefusesASizeWithoutCellsOrLargerThanItsCells)
+{
+    Screen screen(3, 10);
+    screen.write("abc");
+    std::vector<char> other(100);
+    struct {
+        const char* what;
+        short rows, columns;
+        unsigned count;
+    } const sizes[] = {
+        {"no columns", 3, 0, 100},
+        {"no rows", 0, 10, 100},
+        {"rows below 0", -1, 10, 100},
+        {"columns below 0", 10, -1, 100},
+        {"one cell more than given", 11, 10, 100},
+        {"no cells given", 1, 1, 0},
+    };
+    for (const auto& size : sizes)
+        EXPECT_FALSE(terminal_start(other.data(), size.count, size.rows, size.columns))
+            << size.what;
+    screen.write("d");
+    EXPECT_BYTES(model_picture("abcd", 3, 10), screen.picture()) << "the screen it had goes on";
 }
 
 TEST(Terminal, ShowsASequenceItDoesNotKnowAsCells)
