@@ -61,42 +61,45 @@ unsigned short entry_sp;
 
 // --- The command line ---
 
-// The command tail in the program segment prefix: its length, then the characters.
-constexpr unsigned short TAIL_LENGTH = 0x80, TAIL = 0x81;
+constexpr unsigned TAIL_MOST = 126;  // a command tail's characters, the CR after them not counted
 constexpr int MAX_ARGS = 64;
 
-static char tail[128];  // the tail's words where they stood, the blanks left as NULs
 static char program_name[] = "lumo";
 extern "C" int lumo_argc;
 extern "C" char* lumo_argv[MAX_ARGS + 1];
 int lumo_argc;
 char* lumo_argv[MAX_ARGS + 1];
 
-// A byte of the program segment prefix, which starts at offset 0 of our segment.
-static unsigned char psp_byte(unsigned short at)
+// The command tail in the program segment prefix, which starts at offset 0 of our segment:
+// at 81h, its length in the byte before. Its address is loaded in an instruction, for the
+// compiler takes a constant one this low for a mistake.
+static char* command_tail()
 {
-    unsigned char byte;
-    asm volatile("movb (%1), %0" : "=q"(byte) : "r"(static_cast<unsigned long>(at)) : "memory");
-    return byte;
+    char* tail;
+    asm("movl $0x81, %0" : "=r"(tail));
+    return tail;
 }
 
-// Splits the command tail at blanks into lumo_argc and lumo_argv, the program first.
+// Splits the command tail at blanks into lumo_argc and lumo_argv, the program first. The words
+// stay where they are, each ended by a NUL written over the blank or the CR after it: no DOS
+// call lumo makes uses that memory.
 extern "C" void lumo_arguments()
 {
-    unsigned length = psp_byte(TAIL_LENGTH);
-    if (length > sizeof tail - 1)
-        length = sizeof tail - 1;
+    char* tail = command_tail();
+    unsigned length = static_cast<unsigned char>(tail[-1]);
+    if (length > TAIL_MOST)
+        length = TAIL_MOST;
+    tail[length] = '\0';
     lumo_argv[lumo_argc++] = program_name;
     bool in_word = false;
     for (unsigned i = 0; i < length; i++) {
-        char ch = static_cast<char>(psp_byte(static_cast<unsigned short>(TAIL + i)));
-        if (ch == '\r')
-            break;
-        if (ch == ' ' || ch == '\t') {
+        if (tail[i] == '\r')
+            length = i;
+        if (tail[i] == ' ' || tail[i] == '\t' || tail[i] == '\r') {
+            tail[i] = '\0';
             in_word = false;
             continue;
         }
-        tail[i] = ch;
         if (!in_word && lumo_argc < MAX_ARGS)
             lumo_argv[lumo_argc++] = &tail[i];
         in_word = true;
@@ -129,18 +132,36 @@ static unsigned short device_info(unsigned short handle)
 // them its own way; the terminal takes over at that sequence, the home and erase that clear
 // the screen, so it starts blank and reads nothing back.
 
+constexpr unsigned char MODE_NUMBER = 0x7F;         // bit 7: the mode was set keeping the screen
 constexpr unsigned char MONO_TEXT_MODE = 7;         // the monochrome adapter's mode, at B000h
 constexpr unsigned char LAST_COLOUR_TEXT_MODE = 3;  // modes 0..3: colour text at B800h
+constexpr unsigned char LAST_NARROW_MODE = 1;       // modes 0 and 1 have 40 columns, the others 80
 constexpr unsigned short MONO_SEGMENT = 0xB000, COLOUR_SEGMENT = 0xB800;
-// The BIOS data area: the active page's offset in the video segment, and the rows less one
-// (kept there by the BIOS of an EGA or a later adapter).
+constexpr unsigned VIDEO_WINDOW = 0x8000;  // the bytes of video memory either segment shows
+// The BIOS data area: the active page's offset in the video segment, the rows less one and
+// the character's height in scan lines (both kept there by the BIOS of an EGA or later).
 constexpr unsigned short BIOS_DATA = 0x40, BIOS_PAGE_OFFSET = 0x4E, BIOS_LAST_ROW = 0x84;
-constexpr unsigned char CGA_ROWS = 25;  // without an EGA BIOS every text mode has 25 rows
+constexpr unsigned short BIOS_CHARACTER_HEIGHT = 0x85;
+constexpr unsigned char CGA_ROWS = 25;          // without an EGA BIOS every text mode has 25 rows
+constexpr unsigned short EGA_SCAN_LINES = 350;  // an EGA's text modes show 350 scan lines at most
+// A VGA's registers that tell its mode: the graphics controller's miscellaneous register (bit
+// 0 set in a graphics mode; bits 2 and 3 the memory the processor sees, 10b B000h, 11b
+// B800h); and the CRT controller's, at 3D4h or, when bit 0 of the miscellaneous output
+// register is clear, at 3B4h: the horizontal display end (the columns less one), the vertical
+// display end (the scan lines shown less one; its bits 8 and 9 are bits 1 and 6 of the
+// overflow register) and the maximum scan line (the character's height less one in bits 0-4,
+// bit 7 set when each scan line is shown twice).
+constexpr unsigned short GRAPHICS_INDEX = 0x3CE, MISC_OUTPUT_READ = 0x3CC;
+constexpr unsigned short CRTC_COLOUR_INDEX = 0x3D4, CRTC_MONO_INDEX = 0x3B4;
+constexpr unsigned char GRAPHICS_MISC = 6;
+constexpr unsigned char GRAPHICS_MODE = 0x01, MEMORY_MAP = 0x0C, MAP_B000 = 0x08, MAP_B800 = 0x0C;
+constexpr unsigned char CRTC_DISPLAY_END = 0x01, CRTC_OVERFLOW = 0x07, CRTC_MAX_SCAN_LINE = 0x09;
+constexpr unsigned char CRTC_VERTICAL_END = 0x12;
 
 static char* screen_cells;  // the terminal's cells; nullptr where DOS writes the bytes
 static short screen_rows, screen_columns;  // the console's size; 0 when it is not the output
-static unsigned short video_segment, page_offset;
-static unsigned char video_mode;
+static unsigned short video_segment;       // where the text mode's cells are; 0 in graphics
+static unsigned short page_offset;
 static unsigned char video_page;  // the active display page
 static unsigned char attribute;   // the colour of every cell lumo writes or erases
 
@@ -164,38 +185,142 @@ static unsigned short bios_word(unsigned short at)
     return word;
 }
 
-// The rows of the text mode: an EGA or later BIOS answers function 12h BL=10h (its
-// configuration) and keeps the last row's number; the BIOS of a CGA or monochrome
-// adapter leaves BL as it was, and their text modes all have 25 rows.
-static short text_rows()
+// A byte from an I/O port.
+static unsigned char port_in(unsigned short port)
+{
+    unsigned char value;
+    asm volatile("inb %w1, %0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+// A byte to an I/O port.
+static void port_out(unsigned short port, unsigned char value)
+{
+    asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port));
+}
+
+// A VGA register behind an index port. The index is left as it is: whoever uses a register
+// sets the index first, the BIOS too.
+static unsigned char vga_register(unsigned short index_port, unsigned char index)
+{
+    port_out(index_port, index);
+    return port_in(static_cast<unsigned short>(index_port + 1));
+}
+
+// True on a VGA or a later adapter: its BIOS answers function 1Ah (the display combination).
+static bool is_vga()
+{
+    Registers r = {0x1A00, 0, 0, 0};
+    video(r);
+    return (r.ax & 0xFF) == 0x1A;
+}
+
+// The rows a VGA shows: its scan lines over the character's height.
+static short vga_rows(unsigned short crtc)
+{
+    unsigned char overflow = vga_register(crtc, CRTC_OVERFLOW);
+    unsigned char scan = vga_register(crtc, CRTC_MAX_SCAN_LINE);
+    auto lines = static_cast<unsigned short>(vga_register(crtc, CRTC_VERTICAL_END) + 1);
+    if (overflow & 0x02)
+        lines = static_cast<unsigned short>(lines + 0x100);
+    if (overflow & 0x40)
+        lines = static_cast<unsigned short>(lines + 0x200);
+    auto height = static_cast<unsigned short>((scan & 0x1F) + 1);
+    if (scan & 0x80)
+        height = static_cast<unsigned short>(height * 2);
+    return static_cast<short>(lines / height);
+}
+
+// At most the rows the mode shows: a rows byte larger than that is not trusted.
+static void rows_at_most(short shown)
+{
+    if (screen_rows > shown)
+        screen_rows = shown;
+}
+
+// A VGA tells its mode itself, whatever its number: text or graphics and the segment of the
+// text (every text mode of every VGA card, the 132-column ones included), its columns and the
+// rows it shows.
+static void learn_vga_mode()
+{
+    unsigned char misc = vga_register(GRAPHICS_INDEX, GRAPHICS_MISC);
+    if (misc & GRAPHICS_MODE)
+        return;
+    if ((misc & MEMORY_MAP) == MAP_B800)
+        video_segment = COLOUR_SEGMENT;
+    else if ((misc & MEMORY_MAP) == MAP_B000)
+        video_segment = MONO_SEGMENT;
+    else
+        return;
+    unsigned short crtc = (port_in(MISC_OUTPUT_READ) & 1) ? CRTC_COLOUR_INDEX : CRTC_MONO_INDEX;
+    screen_columns = static_cast<short>(vga_register(crtc, CRTC_DISPLAY_END) + 1);
+    rows_at_most(vga_rows(crtc));
+}
+
+// The text modes of the older adapters (MDA, Hercules, CGA, EGA) are the standard ones, whose
+// number says their segment and columns; an EGA shows as many rows as its 350 scan lines hold
+// characters of the height its BIOS keeps.
+static void learn_standard_mode(unsigned char mode, bool ega)
+{
+    if (mode <= LAST_COLOUR_TEXT_MODE)
+        video_segment = COLOUR_SEGMENT;
+    else if (mode == MONO_TEXT_MODE)
+        video_segment = MONO_SEGMENT;
+    else
+        return;
+    screen_columns = mode <= LAST_NARROW_MODE ? 40 : 80;
+    auto height = static_cast<unsigned short>(bios_word(BIOS_CHARACTER_HEIGHT) & 0xFF);
+    if (ega && height > 0)
+        rows_at_most(static_cast<short>(EGA_SCAN_LINES / height));
+}
+
+// True for the BIOS of an EGA or later adapter, which answers function 12h BL=10h (its
+// configuration) and keeps the rows and the character's height; the BIOS of a CGA or
+// monochrome adapter leaves BL as it was, and their text modes all have 25 rows.
+static bool has_ega_bios()
 {
     Registers ega = {0x1200, 0x0010, 0, 0};
     video(ega);
-    if ((ega.bx & 0xFF) == 0x10)
-        return CGA_ROWS;
-    return static_cast<short>((bios_word(BIOS_LAST_ROW) & 0xFF) + 1);
+    return (ega.bx & 0xFF) != 0x10;
 }
 
-// The console's size and mode from the BIOS: the mode, its columns and the active page
-// (function 0Fh), and the rows.
+// No more rows than the video memory that the segment shows holds from the page's offset on.
+static void rows_in_window()
+{
+    auto room =
+        static_cast<unsigned short>(page_offset < VIDEO_WINDOW ? VIDEO_WINDOW - page_offset : 0);
+    rows_at_most(static_cast<short>(room / static_cast<unsigned short>(2 * screen_columns)));
+}
+
+// The console's size and mode: the mode and the active page (function 0Fh), the mode's
+// number without bit 7, which says only that the screen was kept. In a text mode the columns
+// are the mode's own, from the adapter, for a BIOS columns word can say any number (0 too),
+// and the rows the BIOS's, but no more than the mode shows and the video memory holds, so
+// that nothing past the page is touched. In a graphics mode the BIOS's size.
 static void learn_screen()
 {
     Registers mode = {0x0F00, 0, 0, 0};
     video(mode);
-    video_mode = static_cast<unsigned char>(mode.ax);
-    screen_columns = static_cast<short>(mode.ax >> 8);
     video_page = static_cast<unsigned char>(mode.bx >> 8);
-    screen_rows = text_rows();
+    screen_columns = static_cast<short>(mode.ax >> 8);
+    bool ega = has_ega_bios();
+    screen_rows = ega ? static_cast<short>((bios_word(BIOS_LAST_ROW) & 0xFF) + 1) : CGA_ROWS;
+    if (is_vga())
+        learn_vga_mode();
+    else
+        learn_standard_mode(static_cast<unsigned char>(mode.ax & MODE_NUMBER), ega);
+    if (!video_segment)
+        return;
+    page_offset = bios_word(BIOS_PAGE_OFFSET);
+    rows_in_window();
 }
 
-// Readies the terminal's screen in a text mode: the page's place in video memory, and the
-// cells, taken before the text buffer. In a graphics mode the bytes go on through DOS.
+// Readies the terminal's screen in a text mode: the cells, taken before the text buffer. In a
+// graphics mode the bytes go on through DOS.
 static void screen_start()
 {
-    if (video_mode > LAST_COLOUR_TEXT_MODE && video_mode != MONO_TEXT_MODE)
+    if (!video_segment)
         return;
-    video_segment = video_mode == MONO_TEXT_MODE ? MONO_SEGMENT : COLOUR_SEGMENT;
-    page_offset = bios_word(BIOS_PAGE_OFFSET);
     screen_cells = memory_alloc(static_cast<unsigned>(screen_rows * screen_columns));
     if (screen_cells)
         drawing_allow();

@@ -36,11 +36,14 @@ constexpr unsigned ENTRY_SP = 0xFFFE;
 constexpr unsigned char COLOUR_TEXT = 3, MONO_TEXT = 7;  // the video modes of the screens
 constexpr unsigned char GREY_ON_BLACK = 0x07, WHITE_ON_BLUE = 0x1F;
 
-// What one run on the console should leave: the screen's size, its video mode and colour.
+// What one run on the console should leave: the screen's size as the BIOS says it, its video
+// mode as function 0Fh reports it, and its colour; and how many of its last rows lie past the
+// page lumo draws, full of the "#" VIDEO.COM R put there, which lumo must leave as they are.
 struct Screen {
     int rows = 25, columns = 80;
     unsigned char mode = COLOUR_TEXT;
     unsigned char attribute = GREY_ON_BLACK;
+    int past_page = 0;
 };
 
 // One run of lumo.com on DOSBox's console, and the screen SCREEN.COM saves after it.
@@ -49,6 +52,7 @@ struct ConsoleRun {
     Case scene;         // the file, the keys and lumo's expected bytes
     std::string setup;  // batch lines run before lumo.com, to set the screen up
     Screen screen;
+    std::string after = {};  // batch lines run after it, before the screen is saved
 
     // The name its exit status is recorded under, apart from the redirected cases'.
     std::string status_name() const
@@ -170,10 +174,23 @@ Session session_on(const char* machine, unsigned char mode)
     return s;
 }
 
+// A scene after a mode set that kept the screen, cleared in white on blue before: the BIOS
+// reports the mode with bit 7 set, and lumo draws in the colour it finds, itself (through
+// DOS the colour would be lost).
+ConsoleRun kept_screen_run()
+{
+    return {"KEPT",
+            case_named("scroll"),
+            "VIDEO.COM C\r\nVIDEO.COM M83\r\n",
+            {25, 80, COLOUR_TEXT | 0x80, WHITE_ON_BLUE}};
+}
+
 // The console runs of the default adapter only: a scene over a screen cleared in white on
 // blue, whose colour lumo keeps; a screen of 40 columns, where lumo only says that it is too
-// small and ends with status 1; and keys typed into the last column of the 25th row of an
-// 80x50 screen full of text, which lumo's erase clears whole and nothing scrolls.
+// small and ends with status 1; keys typed into the last column of the 25th row of an 80x50
+// screen full of text, which lumo's erase clears whole and nothing scrolls; a mode set that
+// kept the screen; and the BIOS's rows 49 in a mode of 25, where lumo draws 25 and leaves the
+// memory past them as it was.
 std::vector<ConsoleRun> screen_setup_runs()
 {
     Case narrow = case_named("first");
@@ -183,7 +200,44 @@ std::vector<ConsoleRun> screen_setup_runs()
     return {
         {"COLOURED", case_named("scroll"), "VIDEO.COM C\r\n", {25, 80, COLOUR_TEXT, WHITE_ON_BLUE}},
         {"NARROW", narrow, "VIDEO.COM 1\r\n", {25, 40, 1, GREY_ON_BLACK}},
-        rows_run("ROWS50", 50)};
+        rows_run("ROWS50", 50),
+        kept_screen_run(),
+        {"TALLROWS",
+         case_named("scroll"),
+         "VIDEO.COM 3\r\nVIDEO.COM R\r\n",
+         {49, 80, COLOUR_TEXT, GREY_ON_BLACK, 24}}};
+}
+
+// A wide text mode of an SVGA card, cleared in white on blue: a scene drawn there by lumo
+// itself, in its size as the BIOS keeps it (DOSBox's ET4000 BIOS says 86 rows in modes 18h and
+// 22h, and the card shows 88).
+struct WideMode {
+    unsigned char mode;
+    int rows;
+};
+
+// The scene in each wide mode of an adapter.
+std::vector<ConsoleRun> wide_runs(std::initializer_list<WideMode> modes)
+{
+    std::vector<ConsoleRun> runs;
+    for (const WideMode& m : modes) {
+        char hex[3];
+        (void)std::snprintf(hex, sizeof hex, "%02X", m.mode);
+        runs.push_back({std::string("MODE") + hex,
+                        case_named("scroll"),
+                        std::string("VIDEO.COM M") + hex + "\r\nVIDEO.COM C\r\n",
+                        {m.rows, 132, m.mode, WHITE_ON_BLUE}});
+    }
+    return runs;
+}
+
+// A session on an SVGA card with only its wide modes' scenes.
+Session wide_session(const char* machine, std::initializer_list<WideMode> modes)
+{
+    Session s;
+    s.machine = machine;
+    s.console = wide_runs(modes);
+    return s;
 }
 
 // Writes a case's file and keys.
@@ -218,8 +272,8 @@ void prepare(const Session& s, const std::string& com, const std::string& screen
         std::string name = dos_name(run.scene.name);
         write_case_files(s.folder, run.scene);
         batch += run.setup + "LUMO.COM" + arguments(run.scene, name + ".TXT") + " < " + name +
-                 ".KEY\r\n" + record_status(run.status_name()) + "SCREEN.COM " + run.id +
-                 ".SCR\r\n";
+                 ".KEY\r\n" + record_status(run.status_name()) + run.after + "SCREEN.COM " +
+                 run.id + ".SCR\r\n";
     }
     write_file(s.folder + "/RUN.BAT", batch);
 }
@@ -311,8 +365,13 @@ void check_screen(const Session& s, const ConsoleRun& run)
     Dump dump = read_dump(s.folder + "/" + run.id + ".SCR");
     ASSERT_FALSE(dump.lines.empty()) << run.id << " on " << s.machine << " left no screen";
     EXPECT_EQ(run.screen.mode, dump.mode) << "the video mode";
-    EXPECT_BYTES(model_picture(run.scene.output, run.screen.rows, run.screen.columns),
-                 screen_picture(dump.lines, dump.cursor_column, dump.cursor_row));
+    std::string expected =
+        model_picture(run.scene.output, run.screen.rows - run.screen.past_page, run.screen.columns);
+    std::string past_page;
+    for (int row = 0; row < run.screen.past_page; row++)
+        past_page += std::string(static_cast<size_t>(run.screen.columns), '#') + "\n";
+    expected.insert(expected.rfind("cursor"), past_page);
+    EXPECT_BYTES(expected, screen_picture(dump.lines, dump.cursor_column, dump.cursor_row));
     EXPECT_BYTES(std::string(static_cast<size_t>(run.screen.rows * run.screen.columns),
                              static_cast<char>(run.screen.attribute)),
                  dump.attributes)
@@ -388,12 +447,25 @@ int main(int argc, char** argv)
         main_session.redirected.push_back(c);
     for (const ConsoleRun& run : screen_setup_runs())
         main_session.console.push_back(run);
+    for (const ConsoleRun& run : wide_runs({{0x54, 43}, {0x55, 25}}))
+        main_session.console.push_back(run);
+    // The BIOS's columns word 0, where lumo takes the adapter's 80 columns (the word is set
+    // back before the screen is saved). Last: a lumo that took the 0 would hang, and the runs
+    // after it would not be reached.
+    main_session.console.push_back({"NOCOLS", case_named("scroll"),
+                                    "VIDEO.COM 3\r\nVIDEO.COM Z\r\n", Screen{}, "VIDEO.COM W\r\n"});
     sessions.push_back(main_session);
     sessions.push_back(session_on("vgaonly", COLOUR_TEXT));
     sessions.push_back(session_on("ega", COLOUR_TEXT));
     sessions.back().console.push_back(rows_run("ROWS43", 43));
+    sessions.back().console.push_back(kept_screen_run());
     sessions.push_back(session_on("cga", COLOUR_TEXT));
     sessions.push_back(session_on("hercules", MONO_TEXT));
+    // The SVGA cards with 132-column text modes of their own: each mode's scene only.
+    sessions.push_back(
+        wide_session("svga_et4000", {{0x18, 86}, {0x22, 86}, {0x23, 25}, {0x24, 25}}));
+    sessions.push_back(
+        wide_session("svga_paradise", {{0x54, 43}, {0x55, 25}, {0x56, 43}, {0x57, 25}}));
 
     std::vector<std::thread> running;
     for (Session& s : sessions) {

@@ -4,6 +4,12 @@
 //   VIDEO.COM 1  mode 1, colour text of 40x25
 //   VIDEO.COM C  the screen cleared in white on blue, attribute 1Fh (function 06h), the
 //                cursor at its top-left corner (function 02h)
+//   VIDEO.COM Mhh  the video mode hh, two hex digits (function 00h): bit 7 set keeps the
+//                screen as it was, and the BIOS then reports the mode with bit 7 set
+//   VIDEO.COM Z  the BIOS's columns word (0040:004A) set to 0
+//   VIDEO.COM W  the BIOS's columns word set to 80 again
+//   VIDEO.COM R  the BIOS's rows byte (0040:0084) set to 48, 49 rows in a mode of 25, and
+//                the video memory of rows 26 to 49 past the page filled with "#" in grey
 // Any other letter ends with status 2.
     .code16
     .globl _start
@@ -21,6 +27,14 @@ _start:
     je mode1
     cmp $'C', %al
     je colour
+    cmp $'M', %al
+    je mode
+    cmp $'Z', %al
+    je no_columns
+    cmp $'W', %al
+    je columns80
+    cmp $'R', %al
+    je rows49
     mov $0x4c02, %ax
     int $0x21
 mode3:
@@ -56,6 +70,58 @@ colour:
     xor %bx, %bx
     xor %dx, %dx
     int $0x10
+mode:
+    call hex_digit
+    mov %al, %ah
+    shl $4, %ah
+    call hex_digit
+    or %ah, %al
+    xor %ah, %ah
+    int $0x10
+    jmp done
+no_columns:
+    xor %ax, %ax
+    jmp set_columns
+columns80:
+    mov $80, %ax
+set_columns:
+    push %ds
+    mov $0x40, %bx
+    mov %bx, %ds
+    mov %ax, 0x4a
+    pop %ds
+    jmp done
+rows49:
+    // 24 rows of 80 cells after the 25 of the page, then the rows byte.
+    push %es
+    mov $0xb800, %ax
+    mov %ax, %es
+    mov $80 * 25 * 2, %di
+    mov $80 * 24, %cx
+    mov $0x0723, %ax
+    cld
+    rep stosw
+    mov $0x40, %ax
+    mov %ax, %es
+    movb $48, %es:0x84
+    pop %es
+    jmp done
 done:
     mov $0x4c00, %ax
+    int $0x21
+
+// The value of the next hex digit of the command tail at SI (0-9, A-F) in AL; status 2
+// for any other byte.
+hex_digit:
+    lodsb
+    sub $'0', %al
+    cmp $9, %al
+    jbe 1f
+    sub $'A' - '0' - 10, %al
+    cmp $10, %al
+    jb 2f
+    cmp $15, %al
+    ja 2f
+1:  ret
+2:  mov $0x4c02, %ax
     int $0x21
