@@ -12,3 +12,6 @@ add_custom_command(TARGET lumo POST_BUILD
 # fast as -O2 does, in 350 bytes less; -Os would save 290 bytes more but make a scroll to the
 # console 2% slower, right at its target of 1.3 times one to NUL (bench/depth.py).
 set_source_files_properties(${LUMO_TERMINAL_SOURCE} PROPERTIES COMPILE_OPTIONS -O1)
+# The DOS layer runs once a page at most (its copy into video memory is written in assembly):
+# -Oz, GCC's smallest code, leaves the text buffer room.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/dos.cpp PROPERTIES COMPILE_OPTIONS -Oz)

@@ -85,24 +85,20 @@ static char* command_tail()
 // call lumo makes uses that memory.
 extern "C" void lumo_arguments()
 {
-    char* tail = command_tail();
-    unsigned length = static_cast<unsigned char>(tail[-1]);
-    if (length > TAIL_MOST)
-        length = TAIL_MOST;
-    tail[length] = '\0';
+    char* at = command_tail();
+    unsigned length = static_cast<unsigned char>(at[-1]);
+    char* end = at + (length > TAIL_MOST ? TAIL_MOST : length);
+    *end = '\0';
     lumo_argv[lumo_argc++] = program_name;
-    bool in_word = false;
-    for (unsigned i = 0; i < length; i++) {
-        if (tail[i] == '\r')
-            length = i;
-        if (tail[i] == ' ' || tail[i] == '\t' || tail[i] == '\r') {
-            tail[i] = '\0';
-            in_word = false;
-            continue;
+    for (char* word = nullptr; at != end; at++) {
+        if (*at == '\r')
+            end = at + 1;
+        if (*at == ' ' || *at == '\t' || *at == '\r') {
+            *at = '\0';
+            word = nullptr;
+        } else if (!word && lumo_argc < MAX_ARGS) {
+            word = lumo_argv[lumo_argc++] = at;
         }
-        if (!in_word && lumo_argc < MAX_ARGS)
-            lumo_argv[lumo_argc++] = &tail[i];
-        in_word = true;
     }
 }
 
@@ -138,19 +134,18 @@ constexpr unsigned char LAST_COLOUR_TEXT_MODE = 3;  // modes 0..3: colour text a
 constexpr unsigned char LAST_NARROW_MODE = 1;       // modes 0 and 1 have 40 columns, the others 80
 constexpr unsigned short MONO_SEGMENT = 0xB000, COLOUR_SEGMENT = 0xB800;
 constexpr unsigned VIDEO_WINDOW = 0x8000;  // the bytes of video memory either segment shows
-// The BIOS data area: the active page's offset in the video segment, the rows less one and
-// the character's height in scan lines (both kept there by the BIOS of an EGA or later).
+// The BIOS data area: the active page's offset in the video segment, and the rows less one
+// (kept there by the BIOS of an EGA or a later adapter).
 constexpr unsigned short BIOS_DATA = 0x40, BIOS_PAGE_OFFSET = 0x4E, BIOS_LAST_ROW = 0x84;
-constexpr unsigned short BIOS_CHARACTER_HEIGHT = 0x85;
-constexpr unsigned char CGA_ROWS = 25;          // without an EGA BIOS every text mode has 25 rows
-constexpr unsigned short EGA_SCAN_LINES = 350;  // an EGA's text modes show 350 scan lines at most
+constexpr short CGA_ROWS = 25;             // without an EGA BIOS every text mode has 25 rows
+constexpr short EGA_SMALL_FONT_ROWS = 43;  // an EGA's rows in its 8x8 font, 25 in the others
 // A VGA's registers that tell its mode: the graphics controller's miscellaneous register (bit
 // 0 set in a graphics mode; bits 2 and 3 the memory the processor sees, 10b B000h, 11b
 // B800h); and the CRT controller's, at 3D4h or, when bit 0 of the miscellaneous output
 // register is clear, at 3B4h: the horizontal display end (the columns less one), the vertical
 // display end (the scan lines shown less one; its bits 8 and 9 are bits 1 and 6 of the
-// overflow register) and the maximum scan line (the character's height less one in bits 0-4,
-// bit 7 set when each scan line is shown twice).
+// overflow register) and the maximum scan line (the character's height less one in bits
+// 0-4; a text mode shows no scan line twice).
 constexpr unsigned short GRAPHICS_INDEX = 0x3CE, MISC_OUTPUT_READ = 0x3CC;
 constexpr unsigned short CRTC_COLOUR_INDEX = 0x3D4, CRTC_MONO_INDEX = 0x3B4;
 constexpr unsigned char GRAPHICS_MISC = 6;
@@ -201,10 +196,10 @@ static void port_out(unsigned short port, unsigned char value)
 
 // A VGA register behind an index port. The index is left as it is: whoever uses a register
 // sets the index first, the BIOS too.
-static unsigned char vga_register(unsigned short index_port, unsigned char index)
+static unsigned char vga_register(unsigned short port, unsigned char number)
 {
-    port_out(index_port, index);
-    return port_in(static_cast<unsigned short>(index_port + 1));
+    port_out(port, number);
+    return port_in(static_cast<unsigned short>(port + 1));
 }
 
 // True on a VGA or a later adapter: its BIOS answers function 1Ah (the display combination).
@@ -225,10 +220,7 @@ static short vga_rows(unsigned short crtc)
         lines = static_cast<unsigned short>(lines + 0x100);
     if (overflow & 0x40)
         lines = static_cast<unsigned short>(lines + 0x200);
-    auto height = static_cast<unsigned short>((scan & 0x1F) + 1);
-    if (scan & 0x80)
-        height = static_cast<unsigned short>(height * 2);
-    return static_cast<short>(lines / height);
+    return static_cast<short>(lines / static_cast<unsigned short>((scan & 0x1F) + 1));
 }
 
 // At most the rows the mode shows: a rows byte larger than that is not trusted.
@@ -258,8 +250,7 @@ static void learn_vga_mode()
 }
 
 // The text modes of the older adapters (MDA, Hercules, CGA, EGA) are the standard ones, whose
-// number says their segment and columns; an EGA shows as many rows as its 350 scan lines hold
-// characters of the height its BIOS keeps.
+// number says their segment and columns; an EGA shows 25 rows, or 43 in the 8x8 font.
 static void learn_standard_mode(unsigned char mode, bool ega)
 {
     if (mode <= LAST_COLOUR_TEXT_MODE)
@@ -269,9 +260,8 @@ static void learn_standard_mode(unsigned char mode, bool ega)
     else
         return;
     screen_columns = mode <= LAST_NARROW_MODE ? 40 : 80;
-    auto height = static_cast<unsigned short>(bios_word(BIOS_CHARACTER_HEIGHT) & 0xFF);
-    if (ega && height > 0)
-        rows_at_most(static_cast<short>(EGA_SCAN_LINES / height));
+    if (ega)
+        rows_at_most(screen_rows == EGA_SMALL_FONT_ROWS ? EGA_SMALL_FONT_ROWS : CGA_ROWS);
 }
 
 // True for the BIOS of an EGA or later adapter, which answers function 12h BL=10h (its
@@ -475,7 +465,7 @@ short read_key()
         dos(r);
         return static_cast<short>(r.ax & 0xFF);
     }
-    unsigned char byte;
+    unsigned char byte = 0;  // function 3Fh fills it
     Registers r = {0x3F00, STDIN, 1, offset(&byte)};
     if (!dos(r))
         process_exit(1);
@@ -518,22 +508,19 @@ void file_close(int file)
 
 // Set by the linker: where the free part of the segment starts, and the stack's reserve.
 extern "C" char lumo_free_start[], lumo_stack_reserve[];
-// The first byte not yet handed out; 0 before the first call, since setting it from the
-// linker's symbol in its definition would take a constructor the start-up code never runs.
-static unsigned free_next;
+static unsigned free_used;  // the bytes of the free part handed out so far
 
 // Hands out a block of the free part of the segment, between the program and the stack's
 // reserve below the stack pointer DOS gave us; nullptr when it does not fit.
 char* memory_alloc(unsigned size)
 {
-    if (free_next == 0)
-        free_next = offset(lumo_free_start);
+    unsigned next = offset(lumo_free_start) + free_used;
     unsigned reserve = offset(lumo_stack_reserve);
     unsigned top = entry_sp > reserve ? entry_sp - reserve : 0;
-    if (free_next > top || size > top - free_next)
+    if (next > top || size > top - next)
         return nullptr;
-    char* block = reinterpret_cast<char*>(static_cast<unsigned long>(free_next));
-    free_next += size;
+    char* block = lumo_free_start + free_used;
+    free_used += size;
     return block;
 }
 

@@ -421,6 +421,7 @@ static int file_number(HANDLE file)
 // The handle behind a file number that file_open gave.
 static HANDLE file_handle(int file)
 {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a handle is a number Windows gave, no address
     return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(file));
 }
 

@@ -130,7 +130,7 @@ static void fill_blanks(char* to, unsigned n)
 // The first cell of a row.
 static char* row_cells(short r)
 {
-    return cells + static_cast<long>(r) * columns;
+    return cells + static_cast<unsigned>(r * columns);  // within rows * columns, which an int holds
 }
 
 // Notes that the cells of row r from column first to column last changed.
