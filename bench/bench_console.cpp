@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/platform.h"
 #include "text/text.h"
@@ -20,7 +19,7 @@ std::string numbered_lines(unsigned size)
     std::string lines;
     char row[80];
     for (unsigned n = 1; lines.size() + 45 <= size; n++) {
-        std::snprintf(row, sizeof row, "%06u %s\n", n, filler);
+        (void)std::snprintf(row, sizeof row, "%06u %s\n", n, filler);
         lines += row;
     }
     return lines;
@@ -41,7 +40,7 @@ ConsoleSize console_size()
 }
 
 // Counts the bytes instead of writing them, so that only the core's own work is measured.
-void console_write(const char*, unsigned n)
+void console_write(const char* /*bytes*/, unsigned n)
 {
     bench::written += n;
 }
@@ -57,34 +56,34 @@ short read_key()
 }
 
 // Every name opens bench::file from its start.
-int file_open(const char*)
+int file_open(const char* /*name*/)
 {
     offset = 0;
     return 3;
 }
 
 // Copies the next part of bench::file, as a read of a real file would.
-int file_read(int, char* bytes, unsigned n)
+int file_read(int /*file*/, char* bytes, unsigned n)
 {
     size_t count = bench::file.size() - offset;
     if (count > n)
         count = n;
-    std::memcpy(bytes, bench::file.data() + offset, count);
+    bench::file.copy(bytes, count, offset);
     offset += count;
     return static_cast<int>(count);
 }
 
-void file_close(int) {}
+void file_close(int /*file*/) {}
 
 // The same block for every load: the benchmark loads many times in one process.
-char* memory_alloc(unsigned)
+char* memory_alloc(unsigned /*size*/)
 {
-    static char arena[TSIZE_MAX];
+    static char arena[TSIZE_MAX] = {};
     return arena;
 }
 
 void process_exit(int status)
 {
-    std::fprintf(stderr, "the core ended the process with status %d\n", status);
+    (void)std::fprintf(stderr, "the core ended the process with status %d\n", status);
     std::exit(status);
 }

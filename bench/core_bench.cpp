@@ -21,7 +21,7 @@ static short load_lines(const std::string& file)
     out_flush();
     short lines = 0;
     for (const char* p = text; *p; p++)
-        lines += *p == '\n';
+        lines = static_cast<short>(lines + (*p == '\n'));
     return lines;
 }
 

@@ -53,8 +53,9 @@ static void first_page(void)
 {
     size_t n = 0;
     int row;
-    memcpy(page, "\033[H\033[J", 6);
-    n = 6;
+    static const char home_and_erase[] = {'\033', '[', 'H', '\033', '[', 'J'}; /* bytes, no string */
+    memcpy(page, home_and_erase, sizeof home_and_erase);
+    n = sizeof home_and_erase;
     for (row = 0; row < ROWS && next_line < text_len; row++) {
         if (row > 0) {
             page[n++] = '\r';

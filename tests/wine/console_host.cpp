@@ -621,12 +621,15 @@ int main(int argc, char** argv)
         size_t split = chosen.scroll_rows != 0 && chosen.scroll_after < keys.size()
                            ? chosen.scroll_after
                            : keys.size();
-        type_keys(in, process.hProcess, {keys.begin(), keys.begin() + split}, chosen.paced);
+        type_keys(in, process.hProcess,
+                  {keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(split)}, chosen.paced);
         if (split < keys.size()) {
             finished = wait_until_done(in, process.hProcess);
             if (!finished)
                 scroll_window(out, chosen.scroll_rows);
-            type_keys(in, process.hProcess, {keys.begin() + split, keys.end()}, chosen.paced);
+            type_keys(in, process.hProcess,
+                      {keys.begin() + static_cast<std::ptrdiff_t>(split), keys.end()},
+                      chosen.paced);
         }
     }
     finished = finished || wait_until_done(in, process.hProcess);
