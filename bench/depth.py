@@ -11,13 +11,19 @@ first page and the start-up cancel out.
   --com LUMO.COM      on DOS: all runs in one DOSBox session at cycles=fixed 3000 (the speed
   --ticks TICKS.COM   of a 386-class PC), headless, timed by TICKS.COM from the BIOS clock's
                       ticks and the timer chip's count within a tick (to a microsecond);
-                      every run with output to NUL, and again to the console, in each round
+                      every run with output to NUL, and again to the console, in each round.
+                      --com NAME=LUMO.COM again times other builds too, each in a DOSBox
+                      session of its own, side by side: such as lumo.com built with fewer of
+                      its terminal's speed devices (-DLUMO_TERMINAL_DEVICES=N), to see what
+                      each buys
 
     bench/depth.py --lumo build/lumo --com build-dos/lumo.com --ticks build/bench/TICKS.COM
 
 The figures are printed, with the ratio of depth to top, and on DOS the ratio of a scroll to
 the console to one to NUL; the target of each is at most 1.3."""
 import argparse
+import concurrent.futures
+import io
 import os
 import re
 import shutil
@@ -47,11 +53,11 @@ def per_scroll(cost, runs):
     return top, deep
 
 
-def report(title, unit, top, deep, runs):
+def report(title, unit, top, deep, runs, out=sys.stdout):
     """One line: the cost per scroll at the top and at depth, and their ratio (at most 1.3)."""
     ratio = "%.2f (target at most 1.3)" % (deep / top) if top > 0 else "- (too short to time)"
     print("%s: %s per scroll, scrolls %d-%d %.1f, scrolls %d-%d %.1f, depth / top %s"
-          % (title, unit, runs[0] + 1, runs[1], top, runs[2] + 1, runs[3], deep, ratio))
+          % (title, unit, runs[0] + 1, runs[1], top, runs[2] + 1, runs[3], deep, ratio), file=out)
 
 
 def callgrind_instructions(lumo, path, scrolls, folder):
@@ -106,13 +112,11 @@ def tick_times(text):
             for a, b in zip(counts, counts[1:])]
 
 
-def dos(args, path, runs):
-    """Milliseconds per scroll in DOSBox, output to NUL (every round) and to the console."""
-    if not shutil.which("dosbox"):
-        print("dosbox is missing: no DOS timings (apt-get install dosbox)")
-        return
+def dos(args, path, runs, com, log):
+    """Milliseconds per scroll in DOSBox, output to NUL (every round) and to the console; the
+    figures written to log."""
     with tempfile.TemporaryDirectory(prefix="lumo-dos-depth-") as folder:
-        shutil.copy(args.com, os.path.join(folder, "LUMO.COM"))
+        shutil.copy(com, os.path.join(folder, "LUMO.COM"))
         shutil.copy(args.ticks, os.path.join(folder, "TICKS.COM"))
         shutil.copy(path, os.path.join(folder, "TEXT.TXT"))
         for n in runs:
@@ -139,7 +143,7 @@ def dos(args, path, runs):
                 times = []
             if len(times) != len(runs):
                 print("DOSBox did not finish the runs of %s (stopped after %d s?)"
-                      % (name, args.timeout))
+                      % (name, args.timeout), file=log)
                 return None
             return dict(zip(runs, times))
 
@@ -152,18 +156,39 @@ def dos(args, path, runs):
             continue
         for n in runs:
             print("DOS, %4d scrolls, output to %s: %.1f ms (median of %d)"
-                  % (n, name, cost[n], args.rounds))
+                  % (n, name, cost[n], args.rounds), file=log)
         report("DOS at %d cycles, output to %s" % (args.cycles, name), "ms",
-               *per_scroll(cost, runs), runs)
+               *per_scroll(cost, runs), runs, log)
     if null and console:
         top, deep = per_scroll(null, runs)
         console_top, console_deep = per_scroll(console, runs)
         print("DOS at %d cycles, a scroll to the console / to NUL: scrolls %d-%d %.2f, "
               "scrolls %d-%d %.2f (target at most 1.3)"
               % (args.cycles, runs[0] + 1, runs[1], console_top / top, runs[2] + 1, runs[3],
-                 console_deep / deep))
-    if null is None or (args.console and console is None):
-        raise SystemExit(1)
+                 console_deep / deep), file=log)
+    return null is not None and (console is not None or not args.console)
+
+
+def dos_builds(args, path, runs):
+    """Each lumo.com given, in DOSBox sessions side by side; their figures one build after the
+    other, each headed by its name when there are several."""
+    if not shutil.which("dosbox"):
+        print("dosbox is missing: no DOS timings (apt-get install dosbox)")
+        return True
+    builds = [com.split("=", 1) if "=" in com else ["lumo.com", com] for com in args.com]
+
+    def timed(build):
+        output = io.StringIO()
+        finished = dos(args, path, runs, build[1], output)
+        return finished, output.getvalue()
+
+    with concurrent.futures.ThreadPoolExecutor(len(builds)) as pool:
+        results = list(pool.map(timed, builds))
+    for (name, com), (_, output) in zip(builds, results):
+        if len(builds) > 1:
+            print("-- %s (%s)" % (name, com))
+        print(output, end="")
+    return all(finished for finished, _ in results)
 
 
 def medians(rounds):
@@ -176,7 +201,8 @@ def medians(rounds):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--lumo", help="the POSIX program, measured under callgrind")
-    parser.add_argument("--com", help="lumo.com, timed in DOSBox")
+    parser.add_argument("--com", action="append", default=[], metavar="[NAME=]LUMO.COM",
+                        help="lumo.com, timed in DOSBox; again for other builds beside it")
     parser.add_argument("--ticks", help="TICKS.COM, which the DOS runs are timed with")
     parser.add_argument("--size", type=int, default=60 * 1024, help="bytes of the file")
     parser.add_argument("--scrolls", type=int, nargs=4, default=[0, 100, 900, 1000],
@@ -202,8 +228,8 @@ def main():
               % (lines, LINE_BYTES, lines * LINE_BYTES, ", ".join(map(str, runs))))
         if args.lumo:
             posix(args, path, runs)
-        if args.com:
-            dos(args, path, runs)
+        if args.com and not dos_builds(args, path, runs):
+            raise SystemExit(1)
 
 
 if __name__ == "__main__":

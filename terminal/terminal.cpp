@@ -1,17 +1,30 @@
 // lumo's own terminal: the byte stream applied to a screen of cells, as an ANSI terminal with
 // deferred wrap applies it.
 //
-// The DOS program runs this for every byte of every page on slow machines, so the path a page
-// takes is kept short: a run of bytes that take cells is copied four or eight at a time, a
-// sequence that one write holds whole is read in one go, the erase before a row's text blanks
-// only the cells the text leaves, and erasing where a row is known to be blank is neither work
-// nor a change, so that the platform copies no more than the box of cells that changed.
+// The plain interpreter comes first: each byte that takes a cell is put in its cell, each
+// sequence is read byte by byte, each erase blanks its cells at once. The DOS program runs it
+// for every byte of every page on slow machines, so four speed devices, in their own section
+// below, shorten the path a page takes: a run of cells copied a word at a time, a sequence
+// that one write holds whole read in one go, the erase before a row's text carried out late
+// over the cells the text leaves, and the blank end of each row known, where an erase is
+// neither work nor a change. Each can be turned off (LUMO_TERMINAL_DEVICES) to measure what
+// it buys; bench/RESULTS.md has the figures.
 #include "terminal/terminal.h"
 
 // The longest sequence kept to be shown as cells when it is not one the terminal knows.
 constexpr unsigned char HELD_MAX = 16;
 // Larger numbers in a sequence count as this: every screen is smaller.
 constexpr short NUMBER_MAX = 9999;
+
+// The speed devices the build has, one bit each; all of them unless it says otherwise.
+#ifndef LUMO_TERMINAL_DEVICES
+#define LUMO_TERMINAL_DEVICES 0xF
+#endif
+constexpr unsigned DEVICES = LUMO_TERMINAL_DEVICES;
+constexpr bool WORD_COPY = (DEVICES & 1) != 0;        // cells copied four or eight at a time
+constexpr bool WHOLE_SEQUENCES = (DEVICES & 2) != 0;  // a sequence read in one go
+constexpr bool LATE_ERASE = (DEVICES & 4) != 0;       // the erase before a row's text, late
+constexpr bool BLANK_EXTENTS = (DEVICES & 8) != 0;    // each row's blank end known
 
 static char* cells;  // rows * columns bytes, row after row
 static short rows, columns;
@@ -26,102 +39,63 @@ static bool unknown;           // the sequence holds something the terminal does
 static char held[HELD_MAX];    // the sequence's bytes so far, from its ESC
 static unsigned char held_length;
 
-// An erase of a row's end is carried out late: lumo erases each row and then writes its text
-// there, so only the cells the text leaves need blanking. It is done when the cursor's row
-// scrolls or another row is erased, and before the platform is told or reads a row.
-static short erased_row = -1;  // the row whose cells from erased_from on are to be blank; -1: none
-static short erased_from;
-
-// How far each row may hold other cells than blanks: from its extent on, the row is blank, so
-// erasing it there is neither work nor a change. Rows past the first EXTENTS_KEPT (screens
-// that tall are rare) are never known to be blank.
-constexpr short EXTENTS_KEPT = 64;
-static short extents[EXTENTS_KEPT];
-
 // The box of cells changed since the platform last asked, and where the cursor was then.
 static short first_changed, last_changed, first_changed_column, last_changed_column;
 static short told_row, told_column;
 
-// --- Cells, four at a time ---
-// A word is copied with __builtin_memcpy, which compilers make one move, so any alignment
-// will do.
+// The speed devices, below the plain interpreter that calls them.
+static unsigned copy_run_by_words(char* to, const char* from, unsigned most);
+static void copy_cells_by_words(char* to, const char* from, unsigned n);
+static void fill_blanks_by_words(char* to, unsigned n);
+static unsigned whole_sequence(const char* bytes, unsigned n);
+static void erase_late();
+static void settle_erase();
+static void written_over(short last);
+static short erased_row = -1;  // the row of the erase still to be carried out; -1: none
+static short extent(short r);
+static void set_extent(short r, short to);
 
-using Word = unsigned;  // four bytes on every compiler lumo is built with
-constexpr unsigned WORD_BYTES = sizeof(Word), PAIR_BYTES = 2 * sizeof(Word);
-static_assert(WORD_BYTES == 4, "the tests on a word take it as four bytes");
-constexpr Word BLANKS = 0x20202020, EACH_BYTE_0X60 = 0x60606060, EACH_BYTE_HIGH = 0x80808080;
+// --- Cells ---
 
-// True when every byte of both words lies from 0x20 up to 0x9F, so that each takes a cell:
-// adding 0x60 to such a byte sets its high bit and carries nothing on. A byte below 0x20 gets
-// no high bit, nor does one from 0xA0 up, which carries out and keeps less than 0x80; so the
-// first byte outside the range fails the test whatever it carries on to the bytes above it,
-// and its words are left to the byte-by-byte test.
-static bool plain_bytes(Word first, Word second)
-{
-    return ((first + EACH_BYTE_0X60) & (second + EACH_BYTE_0X60) & EACH_BYTE_HIGH) ==
-           EACH_BYTE_HIGH;
-}
-
-// True for a byte that takes a cell: every byte but CR, LF and ESC.
-static bool takes_cell(char byte)
+// True for a byte that takes a cell: every byte but CR, LF and ESC. Inline, for -O1 (the DOS
+// build's) would otherwise call it for every byte.
+static inline bool takes_cell(char byte)
 {
     return static_cast<unsigned char>(byte) >= 0x20 ||
            (byte != '\r' && byte != '\n' && byte != ESC);
 }
 
 // Copies the bytes that take cells, as many as follow one another, at most most of them,
-// and returns their count: eight or four at a time while they are plain, the rest one by one.
+// and returns their count.
 static unsigned copy_run(char* to, const char* from, unsigned most)
 {
-    const char* start = from;
-    const char* end = from + most;
-    for (;;) {
-        Word first, second;
-        while (end - from >= static_cast<int>(PAIR_BYTES)) {
-            __builtin_memcpy(&first, from, WORD_BYTES);
-            __builtin_memcpy(&second, from + WORD_BYTES, WORD_BYTES);
-            if (!plain_bytes(first, second))
-                break;
-            __builtin_memcpy(to, &first, WORD_BYTES);
-            __builtin_memcpy(to + WORD_BYTES, &second, WORD_BYTES);
-            from += PAIR_BYTES;
-            to += PAIR_BYTES;
-        }
-        if (end - from >= static_cast<int>(WORD_BYTES)) {
-            __builtin_memcpy(&first, from, WORD_BYTES);
-            if (plain_bytes(first, first)) {
-                __builtin_memcpy(to, &first, WORD_BYTES);
-                from += WORD_BYTES;
-                to += WORD_BYTES;
-            }
-        }
-        // A control byte, a byte from 0xA0 up, or the last few: up to a word's worth alone.
-        const char* stop = end - from > static_cast<int>(WORD_BYTES) ? from + WORD_BYTES : end;
-        while (from != stop && takes_cell(*from))
-            *to++ = *from++;
-        if (from != stop || from == end)
-            return static_cast<unsigned>(from - start);
-    }
+    if (WORD_COPY)
+        return copy_run_by_words(to, from, most);
+    unsigned i = 0;
+    for (; i < most && takes_cell(from[i]); i++)
+        to[i] = from[i];
+    return i;
 }
 
-// Copies n cells from cells that lie after them, first to last: four at a time where they lie
-// at least four bytes after them, so that no word overlaps the one it is copied to.
+// Copies n cells from cells that lie after them, first to last.
 static void copy_cells(char* to, const char* from, unsigned n)
 {
-    unsigned i = 0;
-    for (; from - to >= static_cast<int>(WORD_BYTES) && i + WORD_BYTES <= n; i += WORD_BYTES)
-        __builtin_memcpy(to + i, from + i, WORD_BYTES);
-    for (; i < n; i++)
+    if (WORD_COPY) {
+        copy_cells_by_words(to, from, n);
+        return;
+    }
+    for (unsigned i = 0; i < n; i++)
         to[i] = from[i];
 }
 
 // Sets n cells to blanks.
 static void fill_blanks(char* to, unsigned n)
 {
-    unsigned i = 0;
-    for (; i + WORD_BYTES <= n; i += WORD_BYTES)
-        __builtin_memcpy(to + i, &BLANKS, WORD_BYTES);
-    for (; i < n; i++)
+    if (WORD_COPY) {
+        fill_blanks_by_words(to, n);
+        return;
+    }
+    for (unsigned i = 0; i < n; i++)
         to[i] = ' ';
 }
 
@@ -153,20 +127,7 @@ static void all_changed()
     changed(static_cast<short>(rows - 1), 0, static_cast<short>(columns - 1));
 }
 
-// How far row r may hold other cells than blanks.
-static short extent(short r)
-{
-    return r < EXTENTS_KEPT ? extents[r] : columns;
-}
-
-// Notes how far row r may now hold other cells than blanks.
-static void set_extent(short r, short to)
-{
-    if (r < EXTENTS_KEPT)
-        extents[r] = to;
-}
-
-// Blanks the cells of row r from column from up to column end, those that may not be blank.
+// Blanks the cells of row r from column from up to column end, but those known to be blank.
 static void blank(short r, short from, short end)
 {
     short known = extent(r);
@@ -181,26 +142,13 @@ static void blank(short r, short from, short end)
     changed(r, from, static_cast<short>(end - 1));
 }
 
-// Carries out the erase still waiting, if any.
-static void settle_erase()
-{
-    if (erased_row < 0)
-        return;
-    if (erased_from < extent(erased_row))
-        blank(erased_row, erased_from, columns);
-    erased_row = -1;
-}
-
-// Erases the cursor's row from the cursor to its end, late.
+// Erases the cursor's row from the cursor to its end.
 static void erase_to_end()
 {
-    if (erased_row != row) {
-        settle_erase();
-        erased_row = row;
-        erased_from = column;
-    } else if (column < erased_from) {
-        erased_from = column;
-    }
+    if (LATE_ERASE)
+        erase_late();
+    else
+        blank(row, column, columns);
 }
 
 // Moves every row up one, the bottom row blank.
@@ -222,18 +170,6 @@ static void line_feed()
         row++;
     else
         scroll_up();
-}
-
-// Notes that the cells from the cursor to column last were just written: on the row of a
-// late erase they need no blanking, and the cells between the erase's start and them are
-// blanked now.
-static void written_over(short last)
-{
-    if (row != erased_row || last < erased_from)
-        return;
-    if (column > erased_from)
-        blank(row, erased_from, column);
-    erased_from = static_cast<short>(last + 1);
 }
 
 // Moves to the start of the next row when a wrap is pending, before a byte takes a cell.
@@ -357,30 +293,6 @@ static bool is_final(char byte)
     return byte >= 0x40 && byte <= 0x7E;
 }
 
-// Takes a control sequence that one write holds whole, at bytes (its ESC first), made only of
-// digits and at most one ";" before its final byte, as all of lumo's are; returns its length,
-// or 0 when the byte-by-byte path must take it.
-static unsigned whole_sequence(const char* bytes, unsigned n)
-{
-    if (n < 3 || bytes[1] != '[')
-        return 0;
-    if (bytes[2] == 'K') {  // the erase before every row of a page
-        erase_to_end();
-        return 3;
-    }
-    start_numbers();
-    for (unsigned i = 2; i < n && i < HELD_MAX; i++) {
-        if (number_byte(bytes[i]))
-            continue;
-        if (!is_final(bytes[i]))
-            return 0;
-        if (!end_sequence(bytes[i]))
-            show_as_cells(bytes, i + 1);
-        return i + 1;
-    }
-    return 0;
-}
-
 // Takes one byte within a control sequence, kept to be shown should the sequence be one the
 // terminal does not know: anything but a number's bytes or the final byte makes it so.
 static void sequence_byte(char byte)
@@ -422,12 +334,13 @@ static unsigned in_sequence(char byte)
     return 1;
 }
 
-// Takes an ESC in text and what follows it: a whole sequence at once, or else the ESC alone,
-// its sequence then read byte by byte. Returns how many bytes it took.
+// Takes an ESC in text, and with the whole-sequence device the sequence after it when the
+// write holds it whole; otherwise the ESC alone, its sequence then read byte by byte. Returns
+// how many bytes it took.
 static unsigned escape(const char* bytes, unsigned n)
 {
     wrap_pending = false;
-    unsigned length = whole_sequence(bytes, n);
+    unsigned length = WHOLE_SEQUENCES ? whole_sequence(bytes, n) : 0;
     if (length > 0)
         return length;
     state = ESCAPE;
@@ -449,6 +362,168 @@ static unsigned new_line(const char* bytes, unsigned n)
         return 1;
     line_feed();
     return 2;
+}
+
+// --- The speed devices ---
+// Each keeps the screen exactly as the plain interpreter leaves it, and the box of changes no
+// larger; the unit tests hold the terminal with all of them and with none against the screen
+// model, and the fuzzer with all of them.
+
+// Cells, four or eight at a time. A word is copied with __builtin_memcpy, which compilers make
+// one move, so any alignment will do.
+
+using Word = unsigned;  // four bytes on every compiler lumo is built with
+constexpr unsigned WORD_BYTES = sizeof(Word), PAIR_BYTES = 2 * sizeof(Word);
+static_assert(WORD_BYTES == 4, "the tests on a word take it as four bytes");
+constexpr Word BLANKS = 0x20202020, EACH_BYTE_0X60 = 0x60606060, EACH_BYTE_HIGH = 0x80808080;
+
+// True when every byte of both words lies from 0x20 up to 0x9F, so that each takes a cell:
+// adding 0x60 to such a byte sets its high bit and carries nothing on. A byte below 0x20 gets
+// no high bit, nor does one from 0xA0 up, which carries out and keeps less than 0x80; so the
+// first byte outside the range fails the test whatever it carries on to the bytes above it,
+// and its words are left to the byte-by-byte test.
+static bool plain_bytes(Word first, Word second)
+{
+    return ((first + EACH_BYTE_0X60) & (second + EACH_BYTE_0X60) & EACH_BYTE_HIGH) ==
+           EACH_BYTE_HIGH;
+}
+
+// copy_run, eight or four at a time while the bytes are plain, the rest one by one.
+static unsigned copy_run_by_words(char* to, const char* from, unsigned most)
+{
+    const char* start = from;
+    const char* end = from + most;
+    for (;;) {
+        Word first, second;
+        while (end - from >= static_cast<int>(PAIR_BYTES)) {
+            __builtin_memcpy(&first, from, WORD_BYTES);
+            __builtin_memcpy(&second, from + WORD_BYTES, WORD_BYTES);
+            if (!plain_bytes(first, second))
+                break;
+            __builtin_memcpy(to, &first, WORD_BYTES);
+            __builtin_memcpy(to + WORD_BYTES, &second, WORD_BYTES);
+            from += PAIR_BYTES;
+            to += PAIR_BYTES;
+        }
+        if (end - from >= static_cast<int>(WORD_BYTES)) {
+            __builtin_memcpy(&first, from, WORD_BYTES);
+            if (plain_bytes(first, first)) {
+                __builtin_memcpy(to, &first, WORD_BYTES);
+                from += WORD_BYTES;
+                to += WORD_BYTES;
+            }
+        }
+        // A control byte, a byte from 0xA0 up, or the last few: up to a word's worth alone.
+        const char* stop = end - from > static_cast<int>(WORD_BYTES) ? from + WORD_BYTES : end;
+        while (from != stop && takes_cell(*from))
+            *to++ = *from++;
+        if (from != stop || from == end)
+            return static_cast<unsigned>(from - start);
+    }
+}
+
+// copy_cells, four at a time where the cells lie at least four bytes after them, so that no
+// word overlaps the one it is copied to.
+static void copy_cells_by_words(char* to, const char* from, unsigned n)
+{
+    unsigned i = 0;
+    for (; from - to >= static_cast<int>(WORD_BYTES) && i + WORD_BYTES <= n; i += WORD_BYTES)
+        __builtin_memcpy(to + i, from + i, WORD_BYTES);
+    for (; i < n; i++)
+        to[i] = from[i];
+}
+
+// fill_blanks, four at a time.
+static void fill_blanks_by_words(char* to, unsigned n)
+{
+    unsigned i = 0;
+    for (; i + WORD_BYTES <= n; i += WORD_BYTES)
+        __builtin_memcpy(to + i, &BLANKS, WORD_BYTES);
+    for (; i < n; i++)
+        to[i] = ' ';
+}
+
+// A whole sequence in one go: a control sequence that one write holds whole, at bytes (its
+// ESC first), made only of digits and at most one ";" before its final byte, as all of lumo's
+// are, taken as the byte-by-byte reading would take it; returns its length, or 0 when that
+// reading must take it.
+static unsigned whole_sequence(const char* bytes, unsigned n)
+{
+    if (n < 3 || bytes[1] != '[')
+        return 0;
+    if (bytes[2] == 'K') {  // the erase before every row of a page
+        erase_to_end();
+        return 3;
+    }
+    start_numbers();
+    for (unsigned i = 2; i < n && i < HELD_MAX; i++) {
+        if (number_byte(bytes[i]))
+            continue;
+        if (!is_final(bytes[i]))
+            return 0;
+        if (!end_sequence(bytes[i]))
+            show_as_cells(bytes, i + 1);
+        return i + 1;
+    }
+    return 0;
+}
+
+// The late erase: lumo erases each row and then writes its text there, so only the cells the
+// text leaves need blanking. The erase is carried out when the cursor's row scrolls or another
+// row is erased, and before the platform is told or reads a row.
+static short erased_from;  // the cells of erased_row from here on are to be blank
+
+// Carries out the erase still waiting, if any.
+static void settle_erase()
+{
+    if (!LATE_ERASE || erased_row < 0)
+        return;
+    if (erased_from < extent(erased_row))
+        blank(erased_row, erased_from, columns);
+    erased_row = -1;
+}
+
+// Erases the cursor's row from the cursor to its end, late.
+static void erase_late()
+{
+    if (erased_row != row) {
+        settle_erase();
+        erased_row = row;
+        erased_from = column;
+    } else if (column < erased_from) {
+        erased_from = column;
+    }
+}
+
+// Notes that the cells from the cursor to column last were just written: on the row of a
+// late erase they need no blanking, and the cells between the erase's start and them are
+// blanked now.
+static void written_over(short last)
+{
+    if (!LATE_ERASE || row != erased_row || last < erased_from)
+        return;
+    if (column > erased_from)
+        blank(row, erased_from, column);
+    erased_from = static_cast<short>(last + 1);
+}
+
+// Each row's blank end: from its extent on, the row is blank, so erasing it there is neither
+// work nor a change. Rows past the first EXTENTS_KEPT (screens that tall are rare) are never
+// known to be blank.
+constexpr short EXTENTS_KEPT = 64;
+static short extents[BLANK_EXTENTS ? EXTENTS_KEPT : 1];
+
+// How far row r may hold other cells than blanks.
+static short extent(short r)
+{
+    return BLANK_EXTENTS && r < EXTENTS_KEPT ? extents[r] : columns;
+}
+
+// Notes how far row r may now hold other cells than blanks.
+static void set_extent(short r, short to)
+{
+    if (BLANK_EXTENTS && r < EXTENTS_KEPT)
+        extents[r] = to;
 }
 
 // --- The interface ---
@@ -483,16 +558,16 @@ void terminal_write(const char* bytes, unsigned n)
     unsigned i = 0;
     while (i < n) {
         char byte = bytes[i];
-        if (state != TEXT) {
+        if (state != TEXT)
             i += in_sequence(byte);
-        } else if (static_cast<unsigned char>(byte) >= 0x20 ||
-                   (byte != ESC && byte != '\r' && byte != '\n')) {  // takes a cell
+        else if (static_cast<unsigned char>(byte) >= 0x20 ||
+                 (byte != ESC && byte != '\r' &&
+                  byte != '\n'))  // takes a cell: ESC first, the most met
             i += put_cells(bytes + i, n - i);
-        } else if (byte == ESC) {
+        else if (byte == ESC)
             i += escape(bytes + i, n - i);
-        } else {
+        else
             i += new_line(bytes + i, n - i);
-        }
     }
 }
 

@@ -143,6 +143,8 @@ TEST(Terminal, ShowsASequenceItDoesNotKnowAsCells)
     EXPECT_BYTES(expected, screen.picture());
 }
 
+// The boxes are the speed devices' own: without them an erase is a change too.
+#if !defined(LUMO_TERMINAL_DEVICES) || LUMO_TERMINAL_DEVICES == 0xF
 TEST(Terminal, TellsTheBoxOfCellsThatChangedAndWhetherTheCursorMoved)
 {
     Screen screen(25, 80);
@@ -178,5 +180,6 @@ TEST(Terminal, TellsTheBoxOfCellsThatChangedAndWhetherTheCursorMoved)
         EXPECT_EQ(s.moved, changes.cursor_moved) << s.what;
     }
 }
+#endif
 
 }  // namespace
