@@ -575,6 +575,19 @@ int finish(HANDLE in, HANDLE out, HANDLE process, COORD origin, Modes found, boo
     return static_cast<int>(status);
 }
 
+// Gives the host a console of its own for the scene. Wine makes one by starting its console
+// program, which under a heavy load at times fails to come up: AllocConsole then fails with
+// error 1 (once in ten CI runs, each with another run beside it). Another try gets one.
+void make_console()
+{
+    constexpr int TRIES = 5;
+    for (int tried = 1; !AllocConsole(); tried++) {
+        if (tried == TRIES)
+            fail("cannot make a console");
+        FreeConsole();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -587,8 +600,7 @@ int main(int argc, char** argv)
         keys = chosen.events ? events_of(argv[chosen.keys]) : keys_of(argv[chosen.keys]);
 
     FreeConsole();
-    if (!AllocConsole())
-        fail("cannot make a console");
+    make_console();
     HANDLE in = open_console("CONIN$"), out = open_console("CONOUT$");
     size_console(out, chosen.columns, chosen.rows);
     if (chosen.code_page != 0 &&
