@@ -2,8 +2,11 @@
 // on the master): below 80x25 the size message in the page's place, and the page back after.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/lib/bytes.h"
@@ -115,6 +118,36 @@ TEST(Resize, BelowEightyByTwentyFiveTheSizeMessageStandsInThePagesPlace)
         EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << s.name;
         close_terminal(terminal);
     }
+    remove_folder(folder);
+}
+
+// A terminal shrunk while the file loads (a FIFO whose writer stalls half way): the first screen
+// is the size message, and the page comes with the resize back to 80x25.
+TEST(Resize, ShrunkWhileTheFileLoadsTheFirstScreenIsTheSizeMessage)
+{
+    Case first = cases().front();
+    std::string page = first.output.substr(0, first.output.size() - 4);  // all but the "<03>"
+    std::string redraw = page.substr(CUP(0, 0).size() + ED.size());      // show() alone
+    std::string folder = temp_folder();
+    std::string fifo = folder + "/fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    int writer = open(fifo.c_str(), O_RDWR);  // a writer from the start, so open goes on
+    std::string half = first.file.substr(0, first.file.size() / 2);
+    std::string rest = first.file.substr(half.size());
+    ASSERT_EQ(static_cast<ssize_t>(half.size()), write(writer, half.data(), half.size()));
+    Terminal terminal = start_on_terminal({fifo});
+    EXPECT_TRUE(wait_for_change(terminal, terminal.initial)) << "the terminal never taken";
+    resize_terminal(terminal, 80, 24);
+    EXPECT_EQ(static_cast<ssize_t>(rest.size()), write(writer, rest.data(), rest.size()));
+    close(writer);
+    read_until(terminal, message());
+    resize_terminal(terminal, 80, 25);
+    read_until(terminal, message() + page_afresh(redraw, 0));
+    type_keys(terminal, "\x03");
+    EXPECT_EQ(0, wait_for_end(terminal));
+    EXPECT_BYTES(message() + page_afresh(redraw, 0) + "<03>", terminal.seen);
+    EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)));
+    close_terminal(terminal);
     remove_folder(folder);
 }
 
