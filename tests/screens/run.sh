@@ -3,7 +3,7 @@
 # typed, then the screen and the cursor compared with what the model of an 80x25 terminal
 # shows after lumo's expected bytes (written by case_files, from the end-to-end cases).
 # GNU screen runs attached inside an 80x25 tmux window (a detached one is always 80x24); its
-# picture is its own hardcopy, its cursor the window's. The resize scene runs on tmux, whose
+# picture is its own hardcopy, its cursor the window's. The resize scenes run on tmux, whose
 # window the test resizes.
 # usage: run.sh LUMO SCREEN_SCENES   (LUMO_SCENES="name ..." runs only those)
 set -u
@@ -102,12 +102,32 @@ scene() {
   tmux -L "$socket" kill-server 2>/dev/null
 }
 
-# The resize scene on tmux: the first page at 80x25; the window shrunk to 80x24, where the
-# keys scroll the view; then grown back to 80x25 with tmux's scrollback cleared, so that only
-# lumo's redraw on the resize can bring the page's top row back. Each step's picture is
-# waited for before the next.
+# The bytes lumo, the tmux pane's program, has read so far (its file and its keys), by /proc.
+bytes_read() {
+  local pid
+  pid=$(pgrep -x -P "$(tmux -L "$socket" display -p '#{pane_pid}')" lumo)
+  awk '/^rchar:/ { print $2 }' "/proc/$pid/io" 2>/dev/null
+}
+
+# Sends the keys of a file that draw nothing and waits (a few seconds at most) until lumo has
+# read them all.
+type_unseen() {
+  local keys=$1 before
+  before=$(bytes_read)
+  type_keys tmux "$keys"
+  for _ in $(seq 100); do
+    [ "$(bytes_read)" = $((before + $(wc -c < "$keys"))) ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# A resize scene on tmux: the first page at 80x25; the window shrunk to the scene's size, where
+# lumo shows the size message alone and takes the keys unseen; then grown back to 80x25 with
+# tmux's scrollback cleared, so that only lumo's page drawn afresh can fill the screen. Each
+# step's picture is waited for before the next, and the keys' reading before the growth.
 resize_scene() {
-  local name=$1 locale=$2 failed=""
+  local name=$1 locale=$2 columns=$3 rows=$4 failed=""
   runs=$((runs + 1))
   socket="lumo-screens-$$-$runs"
   tmux -L "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
@@ -115,9 +135,12 @@ resize_scene() {
   if ! wait_for tmux_picture "$work/$name.first"; then
     failed=first
   else
-    tmux -L "$socket" resize-window -x 80 -y 24
-    type_keys tmux "$work/$name.keys"
+    tmux -L "$socket" resize-window -x "$columns" -y "$rows"
     if ! wait_for tmux_picture "$work/$name.small"; then
+      failed=small
+    elif ! type_unseen "$work/$name.keys"; then
+      failed=keys
+    elif ! wait_for tmux_picture "$work/$name.small"; then
       failed=small
     else
       tmux -L "$socket" clear-history
@@ -129,7 +152,7 @@ resize_scene() {
     echo "ok: $name on tmux"
   else
     echo "FAILED: $name on tmux, at $name.$failed (shown, then expected)"
-    diff <(tmux_picture) "$work/$name.$failed" | head -30
+    diff <(tmux_picture) "$work/$name.$failed" 2>/dev/null | head -30
     failures=$((failures + 1))
   fi
   tmux -L "$socket" kill-server 2>/dev/null
@@ -147,9 +170,9 @@ while read -r name locale; do
     scene "$terminal" "$name" "$locale"
   done
 done < "$work/scenes"
-while read -r name locale; do
+while read -r name locale columns rows; do
   [ -n "${LUMO_SCENES:-}" ] && [[ " $LUMO_SCENES " != *" $name "* ]] && continue
-  resize_scene "$name" "$locale"
+  resize_scene "$name" "$locale" "$columns" "$rows"
 done < "$work/resizes"
 
 [ "$failures" -eq 0 ]
