@@ -1,8 +1,12 @@
-// The viewer's commands: the key loop and the four movement keys it hands on.
+// The viewer's commands: the key loop and the four movement keys it hands on, and the screen
+// drawn afresh.
 #ifndef LUMO_CONTROL_CONTROL_H
 #define LUMO_CONTROL_CONTROL_H
 
+#include "output/output.h"
 #include "platform/platform.h"
+#include "screen/screen.h"
+#include "screen/sequences.h"
 
 // The key codes that act; every other code is shown at the cursor.
 enum : short {
@@ -19,10 +23,39 @@ void move_down();
 void move_left();
 void move_right();
 
+// Whether the console can change its size while lumo runs. The DOS console does not (nothing
+// sets another mode meanwhile), and there the checks would take a kilobyte step of the text
+// buffer, which shares the program's one segment; the DOS build leaves them out.
+#ifndef LUMO_RESIZES
+#define LUMO_RESIZES 1
+#endif
+constexpr bool RESIZES = LUMO_RESIZES != 0;
+
+// The console was too small for the page when the screen was last drawn afresh: the size
+// message stands in the page's place, and the keys change the view without drawing.
+extern bool too_small;
 // Reads keys and acts on them until Ctrl-C or the end of key input.
 void keyloop();
 
 // True when a console of this size can show the page, or when it tells no size.
 bool page_fits(ConsoleSize size);
+// What lumo says on a console too small for the page, at the start and while it runs.
+inline constexpr char TOO_SMALL_MESSAGE[] = "terminal smaller than 80x25\n";
+
+// Clears the screen and draws the page on it, or the size message where the console is now too
+// small for the page; the start's first page, and the page back after the message. Defined
+// here, so that main's one call is compiled in place: the DOS program has no byte to spare.
+inline void draw_screen()
+{
+    bool small = RESIZES && !page_fits(console_size());
+    if (RESIZES)
+        too_small = small;
+    setCursor(0, 0);
+    out_text(ERASE_SCREEN);
+    if (small)
+        out_text(TOO_SMALL_MESSAGE);
+    else
+        show();
+}
 
 #endif

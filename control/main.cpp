@@ -3,7 +3,6 @@
 #include "output/output.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
-#include "screen/sequences.h"
 #include "text/text.h"
 
 // Writes why lumo cannot run and ends with status 1, before any file is touched.
@@ -22,14 +21,12 @@ int main(int argc, char** argv)
     if (argc != 2)
         refuse("usage: lumo filename\n");
     if (!page_fits(console_size()))
-        refuse("terminal smaller than 80x25\n");
+        refuse(TOO_SMALL_MESSAGE);
     console_take();
     load(argv[1]);
     console_keys();
     cury = curx = scrx = scry = 0;
-    setCursor(cury, curx);
-    out_text(ERASE_SCREEN);
-    show();
+    draw_screen();
     keyloop();
     console_end();
     return 0;

@@ -6,7 +6,7 @@
 // Room for the largest single operation, the screen cleared and the first page drawn
 // (2150 bytes), with the messages of a load that ends early before it.
 static char outbuf[4096];
-static unsigned outlen;
+unsigned outlen;
 
 void out_flush()
 {

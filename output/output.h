@@ -13,5 +13,13 @@ void out_added(unsigned n);
 void out_text(const char* string);
 // Writes everything gathered so far to standard output.
 void out_flush();
+// The count of bytes gathered since the last write.
+extern unsigned outlen;
+// Forgets everything gathered since the last write, unwritten. Whatever one key draws fits in
+// the output (a page at most), so a key's bytes gathered after a write are all still here.
+inline void out_drop()
+{
+    outlen = 0;
+}
 
 #endif

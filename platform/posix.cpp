@@ -364,9 +364,11 @@ void console_start()
     take_signals();
 }
 
-// As TIOCGWINSZ told it when lumo started; a pseudo-terminal that nobody sized tells 0x0.
+// As TIOCGWINSZ tells it now, so that a resize is seen; a pseudo-terminal that nobody sized
+// tells 0x0.
 ConsoleSize console_size()
 {
+    (void)learn_output_size();
     return output_size;
 }
 

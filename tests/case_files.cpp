@@ -5,9 +5,10 @@
 //   case_files scenes FOLDER  the cases whose pictures are compared on real terminals:
 //                             NAME.txt, NAME.keys, NAME.screen (what the model of an 80x25
 //                             terminal shows after lumo's expected bytes) and a line
-//                             "NAME LOCALE" in the list "scenes"; and the resize scene:
+//                             "NAME LOCALE" in the list "scenes"; and the resize scenes:
 //                             NAME.txt, NAME.keys, the pictures NAME.first, NAME.small and
-//                             NAME.screen, and a line "NAME LOCALE" in the list "resizes"
+//                             NAME.screen, and a line "NAME LOCALE COLUMNS ROWS" (the small
+//                             size) in the list "resizes"
 //   case_files consoles FOLDER
 //                             the scenes shown on a console that draws every byte in one
 //                             cell, in windows of 80x25 and others: SCENE.txt, SCENE.keys,
@@ -106,21 +107,33 @@ void write_scene(const std::string& folder, const Case& c, const char* locale, s
     list << c.name << " " << locale << "\n";
 }
 
-// The resize scene: the first page at 80x25 (NAME.first); the window shrunk to 80x24, where the
-// keys take the cursor to the bottom row and scroll three lines, each page drawn on 24 rows
-// (NAME.small); then grown back to 80x25 with the terminal's scrollback cleared, so that only
-// lumo's redraw on the resize can bring the page's top row back (NAME.screen).
-void write_resize_scene(const std::string& folder, std::ofstream& list)
+// The resize scenes: the first page at 80x25 (NAME.first); the window shrunk below it, where
+// the size message stands alone on the cleared screen while the keys change the view unseen
+// (NAME.small): at 80x24 the cursor goes three rows down and a letter is taken, at 79x25 the
+// cursor goes to the bottom row and the view three lines down. Then the window is grown back to
+// 80x25 with the terminal's scrollback cleared, and the page is drawn afresh as the view gives
+// it (NAME.screen).
+void write_resize_scenes(const std::string& folder, std::ofstream& list)
 {
-    std::string name = folder + "/resize";
     auto lines = numbered(40);
-    std::string scrolled = drawn_page(lines, 3, 0) + CUP(24, 0);
-    write_file(name + ".txt", file_of(lines));
-    write_file(name + ".keys", repeat(24 + 3, "\x18"));
-    write_file(name + ".first", model_picture(first_page(lines)));
-    write_file(name + ".small", model_picture(scrolled, 24));
-    write_file(name + ".screen", model_picture(scrolled));
-    list << "resize C.UTF-8\n";
+    struct Small {
+        const char* name;
+        int columns, rows;
+        std::string keys, page;
+    } const smalls[] = {
+        {"resize", 80, 24, repeat(3, "\x18") + "x", drawn_page(lines) + CUP(3, 0)},
+        {"resize-columns", 79, 25, repeat(24 + 3, "\x18"), drawn_page(lines, 3) + CUP(24, 0)},
+    };
+    for (const Small& small : smalls) {
+        std::string name = folder + "/" + small.name;
+        write_file(name + ".txt", file_of(lines));
+        write_file(name + ".keys", small.keys);
+        write_file(name + ".first", model_picture(first_page(lines)));
+        write_file(name + ".small",
+                   model_picture(CUP(0, 0) + ED + TOO_SMALL, small.rows, small.columns));
+        write_file(name + ".screen", model_picture(CUP(0, 0) + ED + small.page));
+        list << small.name << " C.UTF-8 " << small.columns << " " << small.rows << "\n";
+    }
 }
 
 // One scene for a console.
@@ -161,6 +174,6 @@ int main(int argc, char** argv)
         write_scene(folder, c, "C.UTF-8", list);
     write_scene(folder, eight_bit_case(), "C", list);
     std::ofstream resizes(folder + "/resizes", std::ios::binary);
-    write_resize_scene(folder, resizes);
+    write_resize_scenes(folder, resizes);
     return list && resizes ? 0 : 1;
 }

@@ -107,9 +107,9 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
     } const faults[] = {
         {"hang-up while waiting for a key", Fault::hang_up_idle, 128 + SIGHUP},
         {"hang-up while a redraw is written", Fault::hang_up_in_redraw, 128 + SIGHUP},
-        {"SIGWINCH ignored at the start: resized to 80x24, keys, back to 80x25, then Ctrl-C",
+        {"SIGWINCH ignored at the start: resized to 100x30, keys, back to 80x25, then Ctrl-C",
          Fault::resized, 0},
-        {"SIGWINCH and SIGCONT blocked at the start: resized to 80x24, keys, back to 80x25, "
+        {"SIGWINCH and SIGCONT blocked at the start: resized to 100x30, keys, back to 80x25, "
          "then Ctrl-C",
          Fault::resized,
          0,
@@ -158,10 +158,10 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
             terminal.master = -1;
             break;
         case Fault::resized: {
-            // Each resize draws the page anew between keys; a smaller one ends nothing.
+            // Each resize draws the page anew between keys.
             struct termios raw = settings_of(terminal);
             EXPECT_TRUE(reading(terminal.pid)) << f.name;
-            resize_terminal(terminal, 80, 24);
+            resize_terminal(terminal, 100, 30);
             read_until(terminal, page + redraw);
             type_keys(terminal, "ab");
             read_until(terminal, page + redraw + "ab");

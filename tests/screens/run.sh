@@ -3,8 +3,8 @@
 # typed, then the screen and the cursor compared with what the model of an 80x25 terminal
 # shows after lumo's expected bytes (written by case_files, from the end-to-end cases).
 # GNU screen runs attached inside an 80x25 tmux window (a detached one is always 80x24); its
-# picture is its own hardcopy, its cursor the window's. The resize scene runs on tmux, whose
-# window the test resizes.
+# picture is its own hardcopy, its cursor the window's. In the resize scenes the test resizes
+# the tmux window, and GNU screen inside it follows.
 # usage: run.sh LUMO SCREEN_SCENES   (LUMO_SCENES="name ..." runs only those)
 set -u
 lumo=$1 case_files=$2
@@ -32,12 +32,15 @@ tmux_picture() {
   cursor
 }
 
-# The GNU screen picture: its hardcopy's 25 rows without trailing blanks, then the cursor.
+# The GNU screen picture: its hardcopy's rows, as many as the window has, without trailing
+# blanks, then the cursor.
 screen_picture() {
+  local rows
+  rows=$(tmux -L "$socket" display -p '#{window_height}' 2>/dev/null)
   rm -f "$work/hardcopy"
   screen -S "$socket" -X hardcopy "$work/hardcopy" 2>/dev/null
   for _ in $(seq 20); do [ -s "$work/hardcopy" ] && break; sleep 0.02; done
-  { cat "$work/hardcopy" 2>/dev/null; yes '' | head -25; } | head -25 | sed 's/ *$//'
+  { cat "$work/hardcopy" 2>/dev/null; yes '' | head -"${rows:-25}"; } | head -"${rows:-25}" | sed 's/ *$//'
   cursor
 }
 
@@ -75,12 +78,14 @@ type_keys() {
   fi
 }
 
-# Runs one scene on one terminal: tmux, or GNU screen inside tmux.
-scene() {
+# Starts lumo on the scene's file in a new 80x25 terminal, tmux or GNU screen inside tmux, and
+# sets picture to the function that prints that terminal's picture.
+start_terminal() {
   local terminal=$1 name=$2 locale=$3
   runs=$((runs + 1))
   socket="lumo-screens-$$-$runs"  # a server of its own: a dying one cannot take it along
-  local run="env LC_ALL=$locale $lumo $work/$name.txt; sleep 60" picture=tmux_picture
+  local run="env LC_ALL=$locale $lumo $work/$name.txt; sleep 60"
+  picture=tmux_picture
   if [ "$terminal" = screen ]; then
     local utf8=on
     [ "$locale" = C ] && utf8=off
@@ -89,6 +94,18 @@ scene() {
     picture=screen_picture
   fi
   tmux -L "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 "$run"
+}
+
+# Ends the terminal that start_terminal started.
+end_terminal() {
+  [ "$1" = screen ] && screen -S "$socket" -X quit 2>/dev/null
+  tmux -L "$socket" kill-server 2>/dev/null
+}
+
+# Runs one scene on one terminal: tmux, or GNU screen inside tmux.
+scene() {
+  local terminal=$1 name=$2 locale=$3
+  start_terminal "$terminal" "$name" "$locale"
   wait_for tmux_picture any
   type_keys "$terminal" "$work/$name.keys"
   if wait_for "$picture" "$work/$name.screen"; then
@@ -98,41 +115,63 @@ scene() {
     diff <($picture) "$work/$name.screen" | head -30
     failures=$((failures + 1))
   fi
-  [ "$terminal" = screen ] && screen -S "$socket" -X quit 2>/dev/null
-  tmux -L "$socket" kill-server 2>/dev/null
+  end_terminal "$terminal"
 }
 
-# The resize scene on tmux: the first page at 80x25; the window shrunk to 80x24, where the
-# keys scroll the view; then grown back to 80x25 with tmux's scrollback cleared, so that only
-# lumo's redraw on the resize can bring the page's top row back. Each step's picture is
-# waited for before the next.
+# The bytes the scene's lumo has read so far (its file and its keys), by /proc; its command
+# line, with the scene's file in this run's own folder, is found once.
+bytes_read() {
+  local pid
+  pid=$(pgrep -f -x "$lumo $work/$1.txt")
+  awk '/^rchar:/ { print $2 }' "/proc/$pid/io" 2>/dev/null
+}
+
+# Sends the scene's keys, which draw nothing, and waits (a few seconds at most) until lumo has
+# read them all.
+type_unseen() {
+  local terminal=$1 name=$2 before
+  before=$(bytes_read "$name")
+  type_keys "$terminal" "$work/$name.keys"
+  for _ in $(seq 100); do
+    [ "$(bytes_read "$name")" = $((before + $(wc -c < "$work/$name.keys"))) ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# A resize scene: the first page at 80x25; the tmux window shrunk to the scene's size (GNU
+# screen inside it follows), where lumo shows the size message alone and takes the keys unseen;
+# then grown back to 80x25 with the scrollback cleared, so that only lumo's page drawn afresh
+# can fill the screen. Each step's picture is waited for before the next, and the keys' reading
+# before the growth.
 resize_scene() {
-  local name=$1 locale=$2 failed=""
-  runs=$((runs + 1))
-  socket="lumo-screens-$$-$runs"
-  tmux -L "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
-    "env LC_ALL=$locale $lumo $work/$name.txt; sleep 60"
-  if ! wait_for tmux_picture "$work/$name.first"; then
+  local terminal=$1 name=$2 locale=$3 columns=$4 rows=$5 failed=""
+  start_terminal "$terminal" "$name" "$locale"
+  if ! wait_for "$picture" "$work/$name.first"; then
     failed=first
   else
-    tmux -L "$socket" resize-window -x 80 -y 24
-    type_keys tmux "$work/$name.keys"
-    if ! wait_for tmux_picture "$work/$name.small"; then
+    tmux -L "$socket" resize-window -x "$columns" -y "$rows"
+    if ! wait_for "$picture" "$work/$name.small"; then
+      failed=small
+    elif ! type_unseen "$terminal" "$name"; then
+      failed=keys
+    elif ! wait_for "$picture" "$work/$name.small"; then
       failed=small
     else
       tmux -L "$socket" clear-history
+      [ "$terminal" = screen ] && screen -S "$socket" -X scrollback 0
       tmux -L "$socket" resize-window -x 80 -y 25
-      wait_for tmux_picture "$work/$name.screen" || failed=screen
+      wait_for "$picture" "$work/$name.screen" || failed=screen
     fi
   fi
   if [ -z "$failed" ]; then
-    echo "ok: $name on tmux"
+    echo "ok: $name on $terminal"
   else
-    echo "FAILED: $name on tmux, at $name.$failed (shown, then expected)"
-    diff <(tmux_picture) "$work/$name.$failed" | head -30
+    echo "FAILED: $name on $terminal, at $name.$failed (shown, then expected)"
+    diff <($picture) "$work/$name.$failed" 2>/dev/null | head -30
     failures=$((failures + 1))
   fi
-  tmux -L "$socket" kill-server 2>/dev/null
+  end_terminal "$terminal"
 }
 
 terminals=(tmux)
@@ -147,9 +186,11 @@ while read -r name locale; do
     scene "$terminal" "$name" "$locale"
   done
 done < "$work/scenes"
-while read -r name locale; do
+while read -r name locale columns rows; do
   [ -n "${LUMO_SCENES:-}" ] && [[ " $LUMO_SCENES " != *" $name "* ]] && continue
-  resize_scene "$name" "$locale"
+  for terminal in "${terminals[@]}"; do
+    resize_scene "$terminal" "$name" "$locale" "$columns" "$rows"
+  done
 done < "$work/resizes"
 
 [ "$failures" -eq 0 ]

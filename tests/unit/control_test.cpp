@@ -165,6 +165,72 @@ TEST(KeyLoop, WritesEachKeysOutputInOneWrite)
     EXPECT_EQ(5, fake::writes);
 }
 
+// What the console's size is while some keys are read, and what lumo writes for them.
+struct Stage {
+    ConsoleSize size;
+    std::vector<short> keys;
+    std::string bytes;
+};
+
+// The screen drawn at the start at the first stage's size, then each stage's keys read at its
+// size (a redraw request is what a resize brings): below 80x25 the message stands alone, the
+// keys change the view unseen and Ctrl-C ends quietly; at 80x25 or more, or at no size, the page
+// comes back on a cleared screen as the view gives it.
+TEST(KeyLoop, ShowsTheSizeMessageInThePagesPlaceWhileTheConsoleIsTooSmall)
+{
+    const ConsoleSize fits = {25, 80}, short_row = {24, 80}, narrow = {25, 79}, none = {0, 0};
+    std::string first = first_page(numbered(40));
+    std::string message = CUP(0, 0) + ED + TOO_SMALL;  // the screen cleared, the message alone
+    struct {
+        const char* name;
+        std::vector<Stage> stages;
+        View view;
+    } const cases[] = {
+        {"shrunk a row, keys, grown back: the page afresh, the cursor three rows down",
+         {{fits, {}, first},
+          {short_row, {KEY_REDRAW}, message},
+          {short_row, {CTRL_X, CTRL_X, CTRL_X, 'a'}, ""},
+          {fits, {KEY_REDRAW}, CUP(0, 0) + ED + page_at(0, 3, 0)}},
+         {3, 0, 0, 0}},
+        {"shrunk a column, scrolled past the right edge, grown larger",
+         {{fits, {}, first},
+          {narrow, {KEY_REDRAW}, message},
+          {narrow, std::vector<short>(80, CTRL_D), ""},
+          {{30, 100}, {KEY_REDRAW}, CUP(0, 0) + ED + drawn_page(numbered(40), 0, 1) + CUP(0, 79)}},
+         {0, 79, 0, 1}},
+        {"Ctrl-C while too small ends without a word, the keys after it unread",
+         {{fits, {}, first}, {short_row, {KEY_REDRAW, CTRL_C, 'b'}, message}},
+         {0, 0, 0, 0}},
+        {"each redraw while too small writes the message again, smaller or not",
+         {{short_row, {}, message},
+          {{20, 60}, {KEY_REDRAW}, message},
+          {{20, 60}, {KEY_REDRAW}, message}},
+         {0, 0, 0, 0}},
+        {"a size that becomes unknown is drawn on as before",
+         {{fits, {}, first},
+          {none, {KEY_REDRAW}, page_at(0, 0, 0)},
+          {short_row, {KEY_REDRAW}, message},
+          {none, {KEY_REDRAW, CTRL_X}, CUP(0, 0) + ED + page_at(0, 0, 0) + CUD}},
+         {1, 0, 0, 0}},
+        {"a size that stays large enough redraws the page over itself",
+         {{fits, {}, first}, {{30, 100}, {KEY_REDRAW, 'a'}, page_at(0, 0, 0) + "a"}},
+         {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        fake::reset();
+        set_text(40);
+        fake::size = c.stages.front().size;
+        EXPECT_BYTES(c.stages.front().bytes, fake::written(draw_screen)) << c.name;
+        for (size_t i = 1; i < c.stages.size(); i++) {
+            fake::size = c.stages[i].size;
+            fake::output.clear();
+            EXPECT_BYTES(c.stages[i].bytes, run_keys(c.stages[i].keys))
+                << c.name << ", stage " << i;
+        }
+        EXPECT_EQ(c.view, (View{cury, curx, scry, scrx})) << c.name;
+    }
+}
+
 }  // namespace
 
 // A console runs lumo when it holds 25 rows of 80 columns, or when it tells no size at all.

@@ -23,6 +23,7 @@ std::vector<unsigned> alloc_tries;
 int open_files;
 int writes;
 Charset charset;
+ConsoleSize size;
 void (*before_key)();
 
 static size_t next_key;
@@ -44,6 +45,8 @@ void reset()
     open_files = 0;
     writes = 0;
     charset = Charset::utf8;
+    size = {0, 0};
+    too_small = false;
     before_key = nullptr;
     next_key = 0;
     opened.clear();
@@ -85,10 +88,10 @@ void console_take() {}
 void console_keys() {}
 void console_end() {}
 
-// The fake console has no size, as output to a file has none.
+// No size unless the test gives one, as output to a file has none.
 ConsoleSize console_size()
 {
-    return {0, 0};
+    return fake::size;
 }
 
 void console_write(const char* bytes, unsigned n)

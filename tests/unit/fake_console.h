@@ -21,6 +21,7 @@ extern std::vector<unsigned> alloc_tries;         // sizes asked of memory_alloc
 extern int open_files;                            // files opened and not yet closed
 extern int writes;                                // calls of console_write
 extern Charset charset;                           // what console_charset answers
+extern ConsoleSize size;                          // what console_size answers
 extern void (*before_key)();                      // called before each key is read, or nullptr
 
 // What process_exit throws, so that a test sees the status.
