@@ -19,8 +19,7 @@
 int main(int argc, char** argv)
 {
     console_start();
-    if (argc != 2)
-        refuse("usage: lumo filename\n");
+    check_arguments(argc, argv);
     if (!page_fits(console_size()))
         refuse("terminal smaller than 80x25\n");
     console_take();
