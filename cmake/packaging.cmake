@@ -143,6 +143,10 @@ else()
     DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog
     COMMENT "Compressing Debian's changelog")
   add_custom_target(compressed_documents ALL DEPENDS lumo.1.gz debian/changelog.gz)
+  # Built with lumo, so that lumo alone (the README's set-up) can be installed and packaged.
+  add_dependencies(lumo compressed_documents)
+  # The uninstall, beside the install_manifest.txt that the install writes.
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake uninstall.cmake COPYONLY)
   install(TARGETS lumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
   install(FILES ${PROJECT_BINARY_DIR}/lumo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
   install(FILES README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
