@@ -170,7 +170,11 @@ else()
     "view at the screen's edges; every other key is written at the cursor, so\n"
     "lumo also shows which codes the keyboard sends. The file is never written.")
   if(LUMO_RELEASE_TARBALL)
-    # The static release build (cmake/musl.cmake): the tarball alone, named for its system.
+    # The static release build (cmake/musl.cmake): the tarball alone, named for its system,
+    # with a plain-text README at its top on running and installing the program as it is.
+    # The README is the package's alone: cmake --install does not put it.
+    configure_file(${PROJECT_SOURCE_DIR}/doc/readme-linux.txt tarball-top/README COPYONLY)
+    set(CPACK_INSTALLED_DIRECTORIES ${PROJECT_BINARY_DIR}/tarball-top .)
     set(CPACK_GENERATOR TGZ)
     set(CPACK_PACKAGE_FILE_NAME lumo-${PROJECT_VERSION}-${LUMO_RELEASE_TARBALL})
   else()
