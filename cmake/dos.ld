@@ -11,9 +11,9 @@ SECTIONS
     . = 0x100;
     .text : {
         KEEP(*(.text.start))
-        *(.text .text.*)
+        *(EXCLUDE_FILE(*arguments.cpp.obj) .text EXCLUDE_FILE(*arguments.cpp.obj) .text.*)
     }
-    .rodata : { *(.rodata .rodata.*) }
+    .rodata : { *(EXCLUDE_FILE(*arguments.cpp.obj) .rodata EXCLUDE_FILE(*arguments.cpp.obj) .rodata.*) }
     .data : { *(.data .data.*) }
     /* Not in the file: the start-up code clears it. */
     .bss (NOLOAD) : {
@@ -24,6 +24,10 @@ SECTIONS
     . = ALIGN(16);
     /* The text buffer is taken from here up to the stack's reserve. */
     lumo_free_start = .;
+    /* The command line's check and its texts, which run only before the text buffer is
+       taken, are loaded where the buffer goes and cost it no room; the buffer then overwrites
+       them. The bytes of the zero-initialised data before them are in the file as zeros. */
+    .arguments : { *arguments.cpp.obj(.text .text.* .rodata .rodata.*) }
     /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) }
     ASSERT(lumo_free_start <= 0x10000 - lumo_stack_reserve, "lumo.com does not fit in its segment")
 }

@@ -6,7 +6,12 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 # musl-gcc is the machine's gcc with musl's headers, start files and library in place of
 # glibc's. Given lumo's C++ it compiles it against the C headers alone and links no C++
 # library: lumo needs none, and there is no libstdc++ built for musl.
-set(CMAKE_CXX_COMPILER musl-gcc)
+find_program(LUMO_MUSL_GCC musl-gcc)
+if(NOT LUMO_MUSL_GCC)
+  message(FATAL_ERROR "musl-gcc is missing: the static build needs Debian's musl-tools "
+                      "(apt-get install musl-tools)")
+endif()
+set(CMAKE_CXX_COMPILER ${LUMO_MUSL_GCC})
 # Linked statically: the program needs nothing of the machine it runs on, not even a loader.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 

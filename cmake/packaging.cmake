@@ -143,6 +143,10 @@ else()
     DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog
     COMMENT "Compressing Debian's changelog")
   add_custom_target(compressed_documents ALL DEPENDS lumo.1.gz debian/changelog.gz)
+  # Built with lumo, so that lumo alone (the README's set-up) can be installed and packaged.
+  add_dependencies(lumo compressed_documents)
+  # The uninstall, beside the install_manifest.txt that the install writes.
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake uninstall.cmake COPYONLY)
   install(TARGETS lumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
   install(FILES ${PROJECT_BINARY_DIR}/lumo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
   install(FILES README.md CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
@@ -166,7 +170,11 @@ else()
     "view at the screen's edges; every other key is written at the cursor, so\n"
     "lumo also shows which codes the keyboard sends. The file is never written.")
   if(LUMO_RELEASE_TARBALL)
-    # The static release build (cmake/musl.cmake): the tarball alone, named for its system.
+    # The static release build (cmake/musl.cmake): the tarball alone, named for its system,
+    # with a plain-text README at its top on running and installing the program as it is.
+    # The README is the package's alone: cmake --install does not put it.
+    configure_file(${PROJECT_SOURCE_DIR}/doc/readme-linux.txt tarball-top/README COPYONLY)
+    set(CPACK_INSTALLED_DIRECTORIES ${PROJECT_BINARY_DIR}/tarball-top .)
     set(CPACK_GENERATOR TGZ)
     set(CPACK_PACKAGE_FILE_NAME lumo-${PROJECT_VERSION}-${LUMO_RELEASE_TARBALL})
   else()

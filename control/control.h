@@ -37,6 +37,10 @@ extern bool too_small;
 // Reads keys and acts on them until Ctrl-C or the end of key input.
 void keyloop();
 
+// Returns when the command line is one file's name. Otherwise ends: with the usage line and
+// status 1 for no argument or more than one, with the answer and status 0 for an option.
+void check_arguments(int argc, char** argv);
+
 // True when a console of this size can show the page, or when it tells no size.
 bool page_fits(ConsoleSize size);
 // What lumo says on a console too small for the page, at the start and while it runs.

@@ -18,8 +18,7 @@
 int main(int argc, char** argv)
 {
     console_start();
-    if (argc != 2)
-        refuse("usage: lumo filename\n");
+    check_arguments(argc, argv);
     if (!page_fits(console_size()))
         refuse(TOO_SMALL_MESSAGE);
     console_take();

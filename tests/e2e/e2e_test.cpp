@@ -25,7 +25,7 @@ TEST_P(EndToEnd, WritesExactlyTheExpectedBytes)
     write_file(path, c.file);
     Outcome run =
         run_lumo(case_arguments(c.args, {path, folder + "/no such file", folder}), c.keys);
-    EXPECT_BYTES(output_in_utf8(c), run.output);
+    EXPECT_BYTES(output_on_posix(c), run.output);
     EXPECT_EQ(c.status, run.status);
     remove_folder(folder);
 }
@@ -90,6 +90,35 @@ TEST(EndToEndFile, LeavesTheViewedFileUnchanged)
     write_file(path, contents);
     run_lumo({path}, "typed\x04\x18\x03");
     EXPECT_EQ(contents, read_file(path));
+    remove_folder(folder);
+}
+
+// Only a lone --help or --version is an option: any other word names a file, and a file
+// named like an option is viewed by its path. Each file holds its own name.
+TEST(EndToEndFile, ViewsAFileNamedLikeAnOptionByItsPath)
+{
+    struct Row {
+        const char* file;
+        const char* argument;
+    };
+    const Row rows[] = {{"--help", "./--help"},
+                        {"--version", "./--version"},
+                        {"--HELP", "--HELP"},
+                        {"-h", "-h"},
+                        {"-", "-"},
+                        {"--helpful", "--helpful"}};
+    std::string folder = temp_folder();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.argument);
+        write_file(folder + "/" + row.file, std::string(row.file) + "\n");
+        Launch launch;
+        launch.args = {row.argument};
+        launch.keys = "\x03";
+        launch.folder = folder;
+        Outcome run = run_lumo(launch);
+        EXPECT_BYTES(first_page({row.file}) + "<03>", run.output);
+        EXPECT_EQ(0, run.status);
+    }
     remove_folder(folder);
 }
 

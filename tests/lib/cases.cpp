@@ -12,6 +12,11 @@ std::vector<std::string> case_arguments(Args args, const CaseNames& names)
     case Args::two_files: return {names.file, names.file};
     case Args::missing_file: return {names.missing};
     case Args::directory: return {names.folder};
+    case Args::help: return {"--help"};
+    case Args::version: return {"--version"};
+    case Args::slash_help: return {"/?"};
+    case Args::help_and_file: return {"--help", names.file};
+    case Args::dashes: return {"--"};
     }
     return {};
 }
@@ -272,9 +277,9 @@ Case locale_case(bool eight_bit)
         sequences);
 }
 
-const std::string& output_in_utf8(const Case& c)
+const std::string& output_on_posix(const Case& c)
 {
-    return c.utf8_output.empty() ? c.output : c.utf8_output;
+    return c.posix_output.empty() ? c.output : c.posix_output;
 }
 
 std::vector<Case> large_cases(unsigned buffer_size)
@@ -293,6 +298,11 @@ const std::vector<Case>& cases()
             {"usage2", Args::two_files, "a\n", "\x03", USAGE, 1, false},
             {"missing", Args::missing_file, "", "\x03", unopened, 0, false},
             {"dir", Args::directory, "", "\x03", unopened, 0, false},
+            {"help", Args::help, "", "\x03", HELP, 0, false},
+            {"version", Args::version, "", "\x03", VERSION, 0, false},
+            {"slash", Args::slash_help, "", "\x03", HELP, 0, false, unopened},
+            {"helpfile", Args::help_and_file, "a\n", "\x03", USAGE, 1, false},
+            {"dashes", Args::dashes, "", "\x03", unopened, 0, false},
             {"empty", Args::file, "", "\x03", first_page({}) + "<03>", 0, false},
             {"nokeys", Args::file, file_of(lines), "ab", first_page(lines) + "ab", 0, false},
             {"typed", Args::file, file_of(lines), std::string("Hi \x1B[A\t\r\x7F\xFF\0H\x03", 13),

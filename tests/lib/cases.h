@@ -8,8 +8,21 @@
 
 #include "tests/lib/pages.h"
 
-// How lumo is called: with the case's file, or wrongly.
-enum class Args { file, none, two_files, missing_file, directory };
+// How lumo is called: with the case's file, or wrongly, or with an option: --help, --version,
+// /? (the help on DOS and Windows, a file's name on POSIX), --help before the file (two
+// arguments), and -- (a file's name, as every other argument).
+enum class Args {
+    file,
+    none,
+    two_files,
+    missing_file,
+    directory,
+    help,
+    version,
+    slash_help,
+    help_and_file,
+    dashes
+};
 
 struct Case {
     const char* name;  // at most 8 letters, so that it is a DOS file name too
@@ -19,14 +32,14 @@ struct Case {
     std::string output;  // every byte lumo writes
     int status;          // the exit status
     bool large;          // the file needs a buffer larger than a DOS program can have
-    // Where a UTF-8 terminal is given other bytes than DOS, the Windows console and a file
-    // written by either (a byte 0x80..0x9F outside a UTF-8 sequence is "?" there), its
-    // output; empty where it is given the same.
-    std::string utf8_output{};
+    // Where lumo on POSIX, in the UTF-8 locale its tests run in, writes other bytes than on
+    // DOS and Windows (a byte 0x80..0x9F outside a UTF-8 sequence is "?" there, and /? is a
+    // file's name), its output; empty where it writes the same.
+    std::string posix_output{};
 };
 
 // The bytes lumo writes for the case on a POSIX system in a UTF-8 locale.
-const std::string& output_in_utf8(const Case& c);
+const std::string& output_on_posix(const Case& c);
 
 // What a test calls the case's file, a file that does not exist, and a folder.
 struct CaseNames {

@@ -13,6 +13,16 @@ inline const std::string USAGE = "usage: lumo filename\r\n",
                          CANT_OPEN = "can't open file\r\n", SPLIT = "split long line\r\n",
                          INCOMPLETE = "can't load complete file\r\n",
                          SHOW_FAILED = "show() failed\r\n";
+// The answers to --help and --version.
+inline const std::string HELP =
+    "usage: lumo filename\r\n"
+    "Shows the text file on a screen of 80x25 or more, and never writes it.\r\n"
+    "Ctrl-W, Ctrl-X, Ctrl-A and Ctrl-D move the cursor up, down, left and right,\r\n"
+    "scrolling at the screen's edges. Every other key is written at the cursor, as\r\n"
+    "itself or as its code, such as <1B> for Escape; Ctrl-C, written as <03>, is the\r\n"
+    "one key that ends lumo. lumo --version shows its version.\r\n";
+inline const std::string VERSION = "lumo " LUMO_VERSION "\r\n"
+                                   "Free software under the MIT licence, without any warranty.\r\n";
 // NOLINTEND(cert-err58-cpp)
 
 // n lines of the form "line 7" (or another prefix and the number).

@@ -6,8 +6,8 @@
 # The DOS archive's Linux Software Map entry is checked as the build configured it, and its
 # LUMO.COM is run in DOSBox on one file, its output compared byte for byte with the POSIX
 # program's. The static Linux tarball holds what `cmake --install` installs, in one folder,
-# the documents as they are and lumo stripped; its lumo must need no loader and no shared
-# library, and is run on the same file.
+# the documents as they are and lumo stripped, and at its top a plain-text README for its users;
+# its lumo must need no loader and no shared library, and is run on the same file.
 # Usage: archive_test.sh dos SOURCE_DIR BUILD_DIR VERSION MAINTAINER POSIX_LUMO
 #        archive_test.sh win SOURCE_DIR BUILD_DIR VERSION
 #        archive_test.sh linux SOURCE_DIR BUILD_DIR VERSION POSIX_LUMO
@@ -54,7 +54,8 @@ $folder/lumo.exe"
      readme=$folder/README.txt readme_source=doc/readme-windows.txt licence=$folder/LICENSE.txt ;;
 linux) folder=lumo-$version-linux-x86_64
      archive=$build/$folder.tar.gz
-     expected="$folder/bin/
+     expected="$folder/README
+$folder/bin/
 $folder/bin/lumo
 $folder/share/
 $folder/share/doc/
@@ -65,7 +66,8 @@ $folder/share/doc/lumo/README.md
 $folder/share/man/
 $folder/share/man/man1/
 $folder/share/man/man1/lumo.1.gz"
-     program=$folder/bin/lumo built=$build/lumo ;;
+     program=$folder/bin/lumo built=$build/lumo
+     readme=$folder/README readme_source=doc/readme-linux.txt ;;
 *) echo "usage: archive_test.sh dos|win|linux SOURCE_DIR BUILD_DIR VERSION ..." >&2; exit 2 ;;
 esac
 
@@ -105,19 +107,20 @@ if [ "$kind" = linux ]; then
     done
     gzip -dc "$work/unpacked/$folder/share/man/man1/lumo.1.gz" >"$work/lumo.1"
     same_file "the man page is not the one built" "$build/lumo.1" "$work/lumo.1"
+    same_file "$readme is not $readme_source" "$source/$readme_source" "$work/unpacked/$readme"
 else
     dos_text "$source/$readme_source" "$work/README"
     same_file "$readme is not $readme_source as DOS text" "$work/README" "$work/unpacked/$readme"
-    # Plain text for a DOS or Windows user's TYPE, Notepad or lumo itself: no Markdown (no
-    # heading marks, fences, code quotes, tables or links) and no line wider than 79 columns.
-    # shellcheck disable=SC2016  # the backquotes are Markdown's, matched as they are
-    same "the Markdown in $readme" "" "$(tr -d '\r' <"$work/unpacked/$readme" |
-        grep -nE '^#|^(```|===|---)|`|^\||\]\(|\*\*' || true)"
-    same "the lines of $readme wider than 79 columns" "" \
-        "$(tr -d '\r' <"$work/unpacked/$readme" | awk 'length > 79 { print NR": "$0 }')"
     dos_text "$source/LICENSE" "$work/LICENSE"
     same_file "$licence is not LICENSE as DOS text" "$work/LICENSE" "$work/unpacked/$licence"
 fi
+# Plain text for a user's TYPE, Notepad, less or lumo itself: no Markdown (no heading marks,
+# fences, code quotes, tables or links) and no line wider than 79 columns.
+# shellcheck disable=SC2016  # the backquotes are Markdown's, matched as they are
+same "the Markdown in $readme" "" "$(tr -d '\r' <"$work/unpacked/$readme" |
+    grep -nE '^#|^(```|===|---)|`|^\||\]\(|\*\*' || true)"
+same "the lines of $readme wider than 79 columns" "" \
+    "$(tr -d '\r' <"$work/unpacked/$readme" | awk 'length > 79 { print NR": "$0 }')"
 echo "$archive: $(printf '%s\n' "$listed" | grep -vc '/$') files as expected"
 [ "$kind" = win ] && exit 0
 

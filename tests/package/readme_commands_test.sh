@@ -1,7 +1,10 @@
 #!/bin/sh
-# The README's two commands as a newcomer runs them, on a fresh copy of the checkout: the
-# set-up command, without its package step, in a real 80x25 tmux window, must build lumo
-# alone and show the README's picture; Ctrl-C then ends it with status 0. The test command
+# The README's commands as a newcomer runs them, in the README's order, on a fresh copy of the
+# checkout: the set-up command, without its package step, in a real 80x25 tmux window, must
+# build lumo alone and show the README's picture; Ctrl-C then ends it with status 0. The
+# install and the uninstall must then work on what the set-up built, run without sudo into a
+# DESTDIR: the one puts lumo, its man page and its documents, the other removes every file
+# and lumo's own folder and names the folders it leaves, the only ones left. The test command
 # must then build the rest and run the tests; its ctest runs the unit level only (a ctest
 # first on PATH adds -L unit), since the whole suite would run this test again inside itself.
 # Usage: readme_commands_test.sh SOURCE_DIR
@@ -39,9 +42,10 @@ readme_command() {
         inside { exit }' "$source/README.md"
 }
 setup=$(readme_command set-up)
+install=$(readme_command install)
 tests=$(readme_command test)
-if [ -z "$setup" ] || [ -z "$tests" ]; then
-    echo "FAILED: README.md has no set-up or test command"
+if [ -z "$setup" ] || [ -z "$install" ] || [ -z "$tests" ]; then
+    echo "FAILED: README.md has no set-up, install or test command"
     exit 1
 fi
 # The package step is the first: "$(command -v sudo) sh -c '...' &&", which needs root.
@@ -98,6 +102,38 @@ same "the set-up command's exit status after Ctrl-C" 0 "$(cat "$work/setup.statu
 # It built lumo alone: no program in the build folder but lumo (CMake's own checks aside).
 same "the programs the set-up command built" "build/lumo" \
     "$(cd "$work/clone" && find build -path build/CMakeFiles -prune -o -type f -perm -u+x -print | sort)"
+
+# The install block, each line run as root would, without sudo and its comment, into a DESTDIR.
+# Prints what the install put, then the uninstall's last line and what was left after it.
+root=$work/root
+install_and_uninstall() {
+    first=1
+    printf '%s\n' "$install" | sed 's/^sudo //; s/  *#.*$//' | while IFS= read -r command; do
+        (cd "$work/clone" && DESTDIR=$root sh -c "$command") >"$work/install.log" 2>&1 ||
+            { cat "$work/install.log"; echo "FAILED: $command"; return 1; }
+        if [ "$first" = 1 ]; then
+            (cd "$root" && find . -type f | sort)
+            first=0
+        fi
+    done || return 1
+    tail -n 1 "$work/install.log"
+    (cd "$root" && find . | sort)
+}
+prefix=./usr/local
+same "what the README's install put, the uninstall said and left" "$prefix/bin/lumo
+$prefix/share/doc/lumo/CHANGELOG.md
+$prefix/share/doc/lumo/LICENSE
+$prefix/share/doc/lumo/README.md
+$prefix/share/man/man1/lumo.1.gz
+-- left in place, for other programs' files: $root/usr/local/bin $root/usr/local/share/doc $root/usr/local/share/man/man1
+.
+./usr
+$prefix
+$prefix/bin
+$prefix/share
+$prefix/share/doc
+$prefix/share/man
+$prefix/share/man/man1" "$(install_and_uninstall)"
 
 # The test command builds the rest and runs the tests (the unit level, see above).
 real_ctest=$(command -v ctest)

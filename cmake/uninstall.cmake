@@ -1,0 +1,42 @@
+# Removes what `cmake --install` put, as listed in install_manifest.txt beside this copy in
+# the build folder, and lumo's own folders once they are empty; says what it removed and
+# which folders it leaves, those that other programs share. Run as
+#   cmake -P build/uninstall.cmake
+# with the DESTDIR that the install had, if any: the manifest lists the paths without it.
+cmake_policy(VERSION 3.20)
+set(manifest ${CMAKE_CURRENT_LIST_DIR}/install_manifest.txt)
+if(NOT EXISTS ${manifest})
+  message(FATAL_ERROR "Nothing to uninstall: ${manifest} is missing, which `cmake --install` "
+                      "writes when it installs")
+endif()
+file(STRINGS ${manifest} files)
+set(folders "")
+list(TRANSFORM files PREPEND "$ENV{DESTDIR}")
+foreach(file IN LISTS files)
+  if(EXISTS ${file} OR IS_SYMLINK ${file})
+    file(REMOVE ${file})
+    message(STATUS "removed ${file}")
+  endif()
+  get_filename_component(folder ${file} DIRECTORY)
+  list(APPEND folders ${folder})
+endforeach()
+list(REMOVE_DUPLICATES folders)
+list(SORT folders)
+# A folder named lumo is lumo's own (share/doc/lumo); every other one, bin for one, is shared.
+set(left "")
+foreach(folder IN LISTS folders)
+  file(GLOB rest LIST_DIRECTORIES true ${folder}/* ${folder}/.*)
+  get_filename_component(name ${folder} NAME)
+  if(name STREQUAL "lumo" AND IS_DIRECTORY ${folder} AND NOT rest)
+    file(REMOVE_RECURSE ${folder})
+    message(STATUS "removed ${folder}/")
+    get_filename_component(folder ${folder} DIRECTORY)
+    list(APPEND left ${folder})
+  elseif(IS_DIRECTORY ${folder})
+    list(APPEND left ${folder})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES left)
+list(SORT left)
+list(JOIN left " " left)
+message(STATUS "left in place, for other programs' files: ${left}")
