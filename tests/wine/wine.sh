@@ -320,9 +320,10 @@ reference() {
 # keyboard's focus before each key (a window that wine maps may take it), each once lumo is ready
 # for it: when the run before has left its done marker (DOS, where the keys wait in the BIOS),
 # or when this run's lumo has written its page and so has taken the console (Windows, where a
-# Ctrl-C before that is a signal).
+# Ctrl-C before that is a signal). A line of one word is a key's name; a line of several is
+# xdotool's own commands ("keydown alt key KP_1 KP_3 KP_0 keyup alt").
 type_keys() {
-  local folder=$1 name=$2 ready=$3 window i
+  local folder=$1 name=$2 ready=$3 window i keys
   if ! window=$(timeout 60 xdotool search --sync --onlyvisible --name "$name" | head -1) ||
      [ -z "$window" ]; then
     echo "FAILED: no window named $name"
@@ -334,7 +335,9 @@ type_keys() {
     else
       within_10s test -s "$folder/O$((i + 1)).TXT"
     fi || { echo "FAILED: lumo was not ready for ${typed[$i]}"; return 1; }
-    xdotool windowfocus --sync "$window" key "${typed[$i]}" ctrl+c
+    read -ra keys <<<"${typed[$i]}"
+    [ ${#keys[@]} -eq 1 ] && keys=(key "${keys[0]}")
+    xdotool windowfocus --sync "$window" "${keys[@]}" key ctrl+c
   done
 }
 
