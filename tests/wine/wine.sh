@@ -159,7 +159,12 @@ consoles() {
     options=(--size "$size")
     [ "$window" = held ] && options+=(--held)
     if [ "$resizes" != - ]; then
-      for resize in ${resizes//,/ }; do options+=(--resize "$resize"); done
+      for resize in ${resizes//,/ }; do
+        case $resize in
+          +*) options+=(--keys "${resize#+}") ;;
+          *) options+=(--resize "$resize") ;;
+        esac
+      done
     fi
     want=$ending
     [ "$ending" = waits ] && want=10
