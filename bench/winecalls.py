@@ -13,8 +13,10 @@ up) in one write; from a real keyboard the key's release comes later, one more r
 
     bench/winecalls.py [--work build-bench-win] [--scrolls 100] [--echoes 50] [--lumo EXE]
 
-The figures are printed per key, each console function apart; the target is at most 3 calls
-for a scroll and at most 3 for an echo."""
+The figures are printed per key, each console function apart; the target is at most 2 calls
+for a scroll (the key's read, the rows' write) and at most 3 for an echo (and the cursor).
+lumo.exe looks at the console's window only after an input event that is not a key, so no
+key of these runs costs a look."""
 import argparse
 import collections
 import os
@@ -91,10 +93,12 @@ def main():
         echoes = console_calls(work, folder, "echoes", bottom + b"a" * args.echoes + CTRL_C)
         print("the base run (first page, %d moves down, Ctrl-C): %s"
               % (ROWS - 1, ", ".join("%s %d" % item for item in sorted(base.items()))))
-        for title, run, keys in (("scroll", scrolls, args.scrolls), ("echo", echoes, args.echoes)):
+        for title, run, keys, target in (("scroll", scrolls, args.scrolls, 2),
+                                         ("echo", echoes, args.echoes, 3)):
             each, total = per_key(base, run, keys)
-            print("console calls per %s: %.2f (target at most 3): %s"
-                  % (title, total, ", ".join("%s %.2f" % item for item in sorted(each.items()))))
+            print("console calls per %s: %.2f (target at most %d): %s"
+                  % (title, total, target,
+                     ", ".join("%s %.2f" % item for item in sorted(each.items()))))
     finally:
         wine_sh(work, "stop")
     return 0

@@ -12,7 +12,8 @@
 #include "terminal/drawing.h"
 
 static HANDLE input, output;             // standard input and output
-static ConsoleSize window_size;          // the output console's window, 0x0 for no console
+static ConsoleSize window_size;          // the output console's window, 0x0 for no console,
+                                         // as lumo's terminal last took it
 static bool input_is_console;            // keys come as console key events, not as bytes
 static SMALL_RECT window;                // the window in the console's buffer, as taken over
 static WORD attribute;                   // the console's colours when the terminal took over
@@ -31,6 +32,16 @@ constexpr DWORD RECORDS_MAX = 32;
 static INPUT_RECORD records[RECORDS_MAX];
 static DWORD records_read, records_taken;
 
+// The console's input brought something that may mean the window moved or changed size (any
+// event that is no key): the window is looked at before each write until a key's output has
+// gone to a window found as lumo has it. The console tells of no change of the window's own
+// size, and a program resizing it takes several steps, after the buffer's event too. A window
+// of another size found before a write is taken as a resize: the write is dropped and the next
+// key read asks for the page. A key alone costs no look.
+static bool window_in_doubt;
+static bool redraw_due;  // a window of another size was taken before a write
+static bool redrawing;   // the last code read_key gave was KEY_REDRAW
+
 // The codes of the last key event that the key loop has not had yet.
 static KeyCodes pending;
 static int pending_next;
@@ -39,18 +50,20 @@ static KeyState key_state;        // what the translation keeps between key even
 
 // Keys as typed: no line input, no echo, and no processing, so Ctrl-C arrives as the code 3.
 // Terminal input is switched off too, for cursor keys would come as sequences, not scan codes.
-// A change of the buffer's size comes as an event, for the page to be drawn again. The input
-// code page, which the keys' characters are converted to, is learned once, here.
+// A change of the buffer's size comes as an event, for the page to be drawn again, and so does
+// the mouse, whose wheel scrolls the window with no other sign (a console that keeps the mouse
+// for selecting text keeps it still). The input code page, which the keys' characters are
+// converted to, is learned once, here.
 static void take_input()
 {
     if (!GetConsoleMode(input, &saved_input))
         return;
     input_is_console = true;
     input_code_page = GetConsoleCP();
-    DWORD raw = saved_input &
-                ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
-                                    ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-    raw |= ENABLE_WINDOW_INPUT;
+    DWORD raw =
+        saved_input & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                          ENABLE_PROCESSED_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+    raw |= ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT;
     if (SetConsoleMode(input, raw))
         input_taken = 1;
 }
@@ -125,7 +138,8 @@ void console_start()
     window_size = output_window_size();
 }
 
-// The window's size as console_start found it.
+// The window's size as console_start found it, or as lumo's terminal last took it: after a
+// KEY_REDRAW, the window the page is to be drawn in.
 ConsoleSize console_size()
 {
     return window_size;
@@ -185,6 +199,7 @@ static bool take_window()
         HeapFree(GetProcessHeap(), 0, window_block);
     window_block = block;
     window = info.srWindow;
+    window_size = {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns)};
     attribute = info.wAttributes;
     row_cells = reinterpret_cast<CHAR_INFO*>(block);
     row_characters = reinterpret_cast<WCHAR*>(block + count * sizeof(CHAR_INFO));
@@ -229,22 +244,49 @@ static void show_rows(short first, short last)
         WriteConsoleOutputA(output, row_cells, size, {0, 0}, &area);
 }
 
-// Puts the window back on lumo's page when the user has moved it in the buffer (the mouse
-// wheel, the scroll bar), before a write draws into it. lumo puts it back rather than drawing
-// where the window now is: the page keeps its rows of the buffer, the text above it (the
-// user's earlier commands and their output) stays as it was, and the console would move the
-// window to the cursor anyway. A window of another size is the resize event's to take.
-static void keep_window()
+// What a look at the console's window finds, beside the window lumo's terminal has.
+enum class WindowFound { SAME, MOVED, RESIZED, UNKNOWN };
+
+// Looks at the console's window: where it stands in the buffer and its size.
+static WindowFound look_at_window()
 {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(output, &info))
-        return;
+        return WindowFound::UNKNOWN;
     const SMALL_RECT& now = info.srWindow;
-    if (now.Top == window.Top && now.Left == window.Left)
-        return;
-    if (now.Bottom - now.Top == window.Bottom - window.Top &&
-        now.Right - now.Left == window.Right - window.Left)
-        SetConsoleWindowInfo(output, TRUE, &window);
+    if (now.Bottom - now.Top != window.Bottom - window.Top ||
+        now.Right - now.Left != window.Right - window.Left)
+        return WindowFound::RESIZED;
+    if (now.Top != window.Top || now.Left != window.Left)
+        return WindowFound::MOVED;
+    return WindowFound::SAME;
+}
+
+// Puts a window that the user moved in the buffer (the mouse wheel, the scroll bar) back on
+// lumo's page. lumo puts it back rather than drawing where the window now is: the page keeps
+// its rows of the buffer, and the text above it (the user's earlier commands and their output)
+// stays as it was. A window of another size is never put back: it is being resized.
+static void put_window_back()
+{
+    SetConsoleWindowInfo(output, TRUE, &window);
+}
+
+// Before a write while the window is in doubt: a moved window is put back; one of another size
+// is taken as a resize, and the write, made for the old window, is dropped (false) for the page
+// that the next key read asks for. A key's output written to the window as lumo has it ends the
+// doubt; a redraw's does not, for a resize may still be under way.
+static bool window_kept()
+{
+    WindowFound found = look_at_window();
+    if (found == WindowFound::RESIZED && take_window()) {
+        redraw_due = true;
+        return false;
+    }
+    if (found == WindowFound::MOVED)
+        put_window_back();
+    if (!redrawing)
+        window_in_doubt = false;
+    return true;
 }
 
 // lumo's terminal takes the window over at the first sequence.
@@ -271,8 +313,8 @@ void console_cursor(short row, short column)
 // are. Without room for the terminal the console gets the bytes too.
 void console_write(const char* bytes, unsigned n)
 {
-    if (drawing_on())
-        keep_window();
+    if (drawing_on() && window_in_doubt && !window_kept())
+        return;
     drawing_write(bytes, n);
 }
 
@@ -332,15 +374,23 @@ static bool next_record(INPUT_RECORD& record)
 // terminal has taken, or a failed read.
 enum class ConsoleInput { KEY, NEW_WINDOW, FAILED };
 
-// A change of the buffer's size, which may have changed the window: lumo's terminal takes the
-// window anew, once for the changes that came together. False when it could not, or when the
-// page does not go to the console.
-static bool new_window()
+// A console input record that is no key leaves the window in doubt: a change of the buffer's
+// size, which may have changed the window and may be one step of a resize; the mouse, whose
+// wheel may be scrolling the window (put back only at the next write, so that the user may read
+// what lies above the page meanwhile); the focus or the menu, which come when the user has been
+// at the window. A change of the buffer's size also makes lumo's terminal take the window anew,
+// once for the changes that came together: true when it did.
+static bool window_changed(const INPUT_RECORD& record)
 {
+    if (!drawing_on())
+        return false;
+    window_in_doubt = true;
+    if (record.EventType != WINDOW_BUFFER_SIZE_EVENT)
+        return false;
     while (records_taken < records_read &&
            records[records_taken].EventType == WINDOW_BUFFER_SIZE_EVENT)
         records_taken++;
-    return drawing_on() && take_window();
+    return take_window();
 }
 
 // Waits for the next console key event that gives codes, or for a new window.
@@ -350,10 +400,11 @@ static ConsoleInput next_input()
         INPUT_RECORD record;
         if (!next_record(record))
             return ConsoleInput::FAILED;
-        if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && new_window())
-            return ConsoleInput::NEW_WINDOW;
-        if (record.EventType != KEY_EVENT)
+        if (record.EventType != KEY_EVENT) {
+            if (window_changed(record))
+                return ConsoleInput::NEW_WINDOW;
             continue;
+        }
         KeyCodes codes = key_codes(key_event(record.Event.KeyEvent), key_state);
         if (codes.count == 0)
             continue;  // what is left of the last key event stays as it is
@@ -405,10 +456,16 @@ Charset console_charset()
     return Charset::code_page;
 }
 
-// Console keys are translated to the codes DOS gives; redirected input comes byte by byte.
+// Console keys are translated to the codes DOS gives; redirected input comes byte by byte. A
+// window of another size taken before a write asks for the page first.
 short read_key()
 {
-    return input_is_console ? console_key() : input_byte();
+    short code = KEY_REDRAW;
+    if (!redraw_due)
+        code = input_is_console ? console_key() : input_byte();
+    redraw_due = false;
+    redrawing = code == KEY_REDRAW;
+    return code;
 }
 
 // Windows keeps handles within 32 bits, so that 32- and 64-bit programs can share them; the

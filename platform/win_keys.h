@@ -25,10 +25,10 @@ struct KeyCodes {
     unsigned char code[4];
 };
 
-// What the translation keeps between events: whether keypad digits were typed with Alt
-// since it went down, for only then does Alt's release bring a character.
+// What the translation keeps between events: the number typed on the keypad's digits since Alt
+// was last let go, added up as the BIOS adds it, in one byte (so modulo 256).
 struct KeyState {
-    bool alt_digits;
+    unsigned char alt_number;
 };
 
 // A code as the BIOS keeps it: the extended code in the high byte, the character in the low
@@ -220,6 +220,12 @@ inline bool keypad_digit(const BiosKey& row)
     return white_keypad(row) && row.scan != 0x4A && row.scan != 0x4E && row.scan != 0x53;
 }
 
+// The digit a key of the white keypad types with Num Lock on, which its Shift column holds.
+inline unsigned char keypad_value(const BiosKey& row)
+{
+    return static_cast<unsigned char>((row.shift & 0xFF) - '0');
+}
+
 // The virtual keys of the keys that DOS keeps to itself, which a console may report without a
 // scan code (Ctrl-Break with the character 3): the shifts and locks, Break, Pause, Print
 // Screen, the Windows and menu keys.
@@ -264,16 +270,25 @@ inline KeyCodes character_of(const KeyEvent& key)
     return codes;
 }
 
+// Alt let go: the character typed by number with it, as the BIOS gives it, the number modulo
+// 256 and nothing for 0 or for no digit. The character a console puts on Alt's release is left
+// alone: wine's carries none, and Windows' is its own code page's letter for the number, which
+// need not be the byte DOS gives (Alt 0233 is 0xE9 to DOS, an "e" with an accent to Windows).
+inline KeyCodes alt_released(KeyState& state)
+{
+    unsigned char number = state.alt_number;
+    state.alt_number = 0;
+    return number != 0 ? KeyCodes{1, {number, 0, 0, 0}} : KeyCodes{0, {0, 0, 0, 0}};
+}
+
 // The key codes of one event, as DOS gives them for that key and those shift keys: Alt before
 // Ctrl before Shift, as the BIOS looks them up. Ctrl and Alt together with a character are
-// AltGr, which types it. A character typed by number with Alt arrives when Alt is let go.
+// AltGr, which types it. A character typed by number with Alt arrives when Alt is let go; Alt
+// going down, or repeating while held, gives nothing and keeps the digits typed.
 inline KeyCodes key_codes(const KeyEvent& key, KeyState& state)
 {
-    if (key.virtual_key == VKEY_MENU || key.scan == SCAN_ALT) {
-        bool typed = state.alt_digits && !key.down;
-        state.alt_digits = false;
-        return typed ? character_of(key) : KeyCodes{0, {0, 0, 0, 0}};
-    }
+    if (key.virtual_key == VKEY_MENU || key.scan == SCAN_ALT)
+        return key.down ? KeyCodes{0, {0, 0, 0, 0}} : alt_released(state);
     if (!key.down)
         return {0, {0, 0, 0, 0}};
     const BiosKey* row = bios_key(key);
@@ -284,7 +299,8 @@ inline KeyCodes key_codes(const KeyEvent& key, KeyState& state)
         return character_of(key);
     if (key.alt) {
         if (keypad_digit(*row)) {
-            state.alt_digits = true;
+            state.alt_number =
+                static_cast<unsigned char>(state.alt_number * 10 + keypad_value(*row));
             return {0, {0, 0, 0, 0}};
         }
         return codes_of(row->alt);

@@ -17,7 +17,10 @@
 //                             a line "SCENE COLUMNSxROWS WINDOW RESIZES ENDING" in the list
 //                             "consoles": WINDOW is "new" for a blank window and "held" for one
 //                             that held text, RESIZES "-" or the sizes the window is given
-//                             after the keys, one after the other ("80x24,80x25"), ENDING
+//                             after the keys, one after the other ("80x24,80x25"), each
+//                             as a user resizes the window or, after "steps:" or
+//                             "buffer:", as a program does (see console_host), and "+N"
+//                             after one for N of the keys' last ones typed after it, ENDING
 //                             lumo's exit status, or "waits" when it is left waiting for keys
 #include <cstdio>
 #include <fstream>
@@ -52,8 +55,9 @@ std::string ending(const Case& c)
 
 // The console scenes: the cases in a new 80x25 window; keys typed past column 80 in a 100x30
 // window that held text; the page drawn again in the whole window after the window grew, or
-// shrank below 80x25 and grew back (the view two lines down, the cursor on the bottom row);
-// and windows too small for the page, which get the message and status 1.
+// shrank below 80x25 and grew back (the view two lines down, the cursor on the bottom row),
+// resized as a user or as a program resizes it; and windows too small for the page, which get
+// the message and status 1.
 std::vector<ConsoleScene> console_scenes()
 {
     std::vector<ConsoleScene> scenes;
@@ -71,6 +75,32 @@ std::vector<ConsoleScene> console_scenes()
                       model_picture(redrawn, 30, 100)});
     scenes.push_back({"regrown", file_of(lines), keys, "80x25", "new", "80x24,80x25", "waits",
                       model_picture(redrawn)});
+    // Resized as a program resizes the console, each step apart, with no event but the
+    // console's own for the buffer, then a key typed at once (Ctrl-W, a row up), before whose
+    // echo lumo finds the window's last size: the size message while the window is too small,
+    // the page in the whole window once it is large enough; shrunk and grown back twice in each
+    // order; grown to 100x30 and back.
+    std::string up = keys + "\x17";
+    std::string redrawn_up = drawn_page(lines, 2, 0) + CUP(23, 0);
+    std::string twice_steps = "steps:80x20,steps:80x25,steps:80x20,steps:80x25,+1";
+    std::string twice_buffer = "buffer:80x20,buffer:80x25,buffer:80x20,buffer:80x25,+1";
+    scenes.push_back({"shrunk-steps", file_of(lines), up, "80x25", "new", "steps:80x20,+1", "waits",
+                      model_picture(TOO_SMALL, 20, 80)});
+    scenes.push_back({"regrown-steps", file_of(lines), up, "80x25", "new", twice_steps, "waits",
+                      model_picture(redrawn_up)});
+    scenes.push_back({"regrown-buffer", file_of(lines), up, "80x25", "new", twice_buffer, "waits",
+                      model_picture(redrawn_up)});
+    scenes.push_back({"grown-steps", file_of(lines), up, "80x25", "new", "steps:100x30,+1", "waits",
+                      model_picture(redrawn_up, 30, 100)});
+    scenes.push_back({"grown-back-steps", file_of(lines), up, "80x25", "new",
+                      "steps:100x30,steps:80x25,+1", "waits", model_picture(redrawn_up)});
+    // Keys typed while the window is too small still act: Ctrl-X three times there and a
+    // letter, whose echo the page drawn after the grow takes away, then Ctrl-W.
+    scenes.push_back({"small-keys", file_of(lines),
+                      "\x18\x18\x18"
+                      "a\x17",
+                      "80x25", "new", "steps:80x20,+4,steps:80x25,+1", "waits",
+                      model_picture(drawn_page(lines, 0, 0) + CUP(2, 0))});
     struct Small {
         const char* size;
         int columns, rows;

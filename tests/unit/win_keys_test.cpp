@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/win_keys.h"
 
@@ -248,33 +249,81 @@ TEST(WindowsKeys, GiveTheKeysCodesWhateverTheEventCarries)
     }
 }
 
-// Alt's release brings a character only after keypad digits typed with it: then the one
-// typed by number, once; after Alt and a letter, nothing (wine's console puts the letter on
-// Alt's release too).
-TEST(WindowsKeys, GiveACharacterTypedByNumberWhenAltIsLetGo)
+// The events of Alt held while the keypad's digits are typed, each digit's key going down and
+// up as the console gives it with Num Lock on (the digit's virtual key and character) or off
+// (the grey key's virtual key, no character), then Alt let go carrying that character.
+std::vector<KeyEvent> typed_by_number(const char* digits, bool num_lock, unsigned char released)
 {
-    auto alt_up = [](unsigned char character) {
-        KeyEvent key = pressed(0x12, 0x38, false, PLAIN, character);
+    // Each digit's scan code and, with Num Lock off, its virtual key (keypad 5's is Clear).
+    const unsigned char scans[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+    const unsigned short unlocked[] = {VKEY_INSERT, VKEY_END,   VKEY_DOWN, VKEY_NEXT, VKEY_LEFT,
+                                       0x0C,        VKEY_RIGHT, VKEY_HOME, VKEY_UP,   VKEY_PRIOR};
+    std::vector<KeyEvent> events = {pressed(0x12, 0x38, false, ALT, 0)};
+    for (const char* digit = digits; *digit; digit++) {
+        int value = *digit - '0';
+        KeyEvent key = num_lock ? pressed(VKEY_NUMPAD0 + value, scans[value], false, ALT, *digit)
+                                : pressed(unlocked[value], scans[value], false, ALT, 0);
+        key.num_lock = num_lock;
+        events.push_back(key);
         key.down = false;
-        return key;
-    };
-    auto up = [](KeyEvent key) {
-        key.down = false;
-        return key;
-    };
-    KeyEvent alt = pressed(0x12, 0x38, false, ALT, 0);
-    KeyEvent four = pressed(VKEY_LEFT, 0x4B, false, ALT, 0);
-    KeyEvent six = pressed(VKEY_NUMPAD0 + 6, 0x4D, false, ALT, '6');  // as some consoles give it
-    KeyEvent a = pressed('A', 0x1E, false, ALT, 'a');
-    const KeyEvent typed[] = {alt,         four, up(four), six,   up(six),
-                              alt_up('A'), alt,  a,        up(a), alt_up('a')};
+        events.push_back(key);
+    }
+    KeyEvent alt_up = pressed(0x12, 0x38, false, PLAIN, released);
+    alt_up.down = false;
+    events.push_back(alt_up);
+    return events;
+}
+
+// The codes of a run of events, one state kept between them, as the console's keys are read.
+std::string codes_of_all(const std::vector<KeyEvent>& events)
+{
     KeyState state = {};
     std::string codes;
-    for (const KeyEvent& key : typed) {
+    for (const KeyEvent& key : events) {
         std::string one = codes_of(key, state);
         codes += one.empty() || codes.empty() ? one : " " + one;
     }
-    EXPECT_EQ("41 00 1E", codes);
+    return codes;
+}
+
+// A character typed by number with Alt comes once, when Alt is let go, as the BIOS composes it:
+// the number modulo 256, nothing for none; whatever character the console puts on Alt's
+// release (wine's none, Windows' its code page's letter for the number, here code page 437's)
+// changes nothing.
+TEST(WindowsKeys, GiveTheCharacterTypedByNumberWhenAltIsLetGo)
+{
+    struct Number {
+        const char* digits;
+        bool num_lock;
+        unsigned char released;  // the character on Alt's release
+        const char* codes;
+    };
+    const Number rows[] = {
+        {"130", false, 0, "82"},    {"130", true, 0, "82"},  {"65", true, 'A', "41"},
+        {"255", false, 0, "FF"},    {"33", true, '!', "21"}, {"321", false, 0, "41"},
+        {"0233", true, 0x82, "E9"}, {"256", false, 0, ""},   {"", false, 0, ""},
+        {"007", true, 0x07, "07"},
+    };
+    for (const Number& row : rows) {
+        SCOPED_TRACE(std::string("Alt ") + row.digits + (row.num_lock ? ", Num Lock on" : ""));
+        EXPECT_EQ(row.codes, codes_of_all(typed_by_number(row.digits, row.num_lock, row.released)));
+    }
+}
+
+// Alt with a key that is no keypad digit gives that key's Alt code, and its release then gives
+// nothing, though wine's console puts the key's letter on it; the next number starts afresh.
+TEST(WindowsKeys, GiveNothingWhenAltIsLetGoAfterAnotherKey)
+{
+    KeyEvent a = pressed('A', 0x1E, false, ALT, 'a');
+    KeyEvent a_up = a;
+    a_up.down = false;
+    std::vector<KeyEvent> events = {pressed(0x12, 0x38, false, ALT, 0), a, a_up};
+    KeyEvent alt_up = pressed(0x12, 0x38, false, PLAIN, 'a');
+    alt_up.down = false;
+    events.push_back(alt_up);
+    for (const KeyEvent& key : typed_by_number("66", true, 'B'))
+        events.push_back(key);
+    EXPECT_EQ("00 1E 42", codes_of_all(events));
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // counted from the window's top-left cell.
 //
 //   console_host [--size COLUMNSxROWS] [--held] [--paced] [--env NAME=VALUE]
-//                [--resize COLUMNSxROWS]... [--events] [--output FILE] [--keyboard]
-//                [--code-page NUMBER] [--scroll KEYS,ROWS] KEYS PROGRAM [ARGUMENT...]
+//                [--resize [steps:|buffer:]COLUMNSxROWS [--keys COUNT]]... [--events]
+//                [--output FILE] [--keyboard] [--code-page NUMBER] [--scroll KEYS,ROWS]
+//                KEYS PROGRAM [ARGUMENT...]
 //   console_host [--size COLUMNSxROWS] [--code-page NUMBER] --written TEXT
 //
 // --size gives the window (80x25 by default) in a buffer 100 rows taller; --held fills the
@@ -13,7 +14,10 @@
 // KEYS is a file of key codes, one byte each, typed once the program has taken the console's
 // input: all at once, as typed ahead, or with --paced each key once the program has read the
 // one before. --env sets a variable for the program alone (the benchmarks' trace). Each
-// --resize gives the window a new size once the program has done with what came before.
+// --resize gives the window a new size once the program has done with what came before: as a
+// user's resize, or with "steps:" or "buffer:" as a program makes it (see resize_as_program).
+// --keys after a --resize keeps COUNT of the keys for it, typed at once after the resize is
+// made, before the host waits for the program; the keys kept for no resize come first.
 // With --events, KEYS holds the console's key events themselves, one a line, as Windows gives
 // them: "down" or "up", then in hexadecimal the virtual key, the scan code, the shift keys'
 // state and the character (UTF-16), and a repeat count; anything after "=" is a comment.
@@ -21,20 +25,21 @@
 // --keyboard leaves the typing to the X server's keyboard (the reference test's xdotool): the
 // host types nothing and waits for the program's end. --code-page sets the console's input and
 // output code page. --scroll moves the window ROWS rows up the buffer (down when negative), as
-// a user's scroll bar does, once the program has done with the first KEYS keys, and then types
-// the rest. With --written the host runs no program: it writes the text's first lines, each cut
-// to the window's width, to the window's rows with WriteConsoleA, puts the cursor at the
-// top-left cell, and prints the picture: the console's own showing of those bytes.
+// a user's mouse wheel does (with the mouse event wine's console gives for it), once the
+// program has done with the first KEYS keys, and then types the rest. With --written the host
+// runs no program: it writes the text's first lines, each cut to the window's width, to the
+// window's rows with WriteConsoleA, puts the cursor at the top-left cell, and prints the
+// picture: the console's own showing of those bytes.
 // A picture's characters are written in the console's output code page.
 //
 // The host knows the program is done with the keys by an event of its own: after them it puts
-// a focus event, which gives no key, into the console's input and waits until the program has
-// read it. A program reads the next input only when it has done with all it read before, so
-// the window then shows all the keys did. The picture is taken then, or when the program has
-// ended. The exit status is the program's, or WAITING when it was
-// still waiting for keys (the host then ends it), or FAILED when the host could not run it,
-// the window moved in the buffer while the program ran (the console moves it to show a cursor
-// placed outside it), or the program ended and left the console's modes changed.
+// Shift's release, which gives no key, into the console's input and waits until the program has
+// read it. A program reads the next input only when it has done with all it read before, so the
+// window then shows all the keys did. The picture is taken then, or when the program has ended. The
+// exit status is the program's, or WAITING when it was still waiting for keys (the host then ends
+// it), or FAILED when the host could not run it, the window moved in the buffer while the program
+// ran (the console moves it to show a cursor placed outside it), or the program ended and left the
+// console's modes changed.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -326,13 +331,26 @@ void write_rows(HANDLE out, const std::string& text)
     SetConsoleCursorPosition(out, {window.Left, window.Top});
 }
 
-// Moves the window by that many rows up the buffer (down when negative), as a user's scroll
-// bar does.
+// Moves the window by that many rows up the buffer (down when negative), as a user's mouse
+// wheel does.
 void scroll_window(HANDLE out, SHORT rows)
 {
     SMALL_RECT by = {0, static_cast<SHORT>(-rows), 0, static_cast<SHORT>(-rows)};
     if (!SetConsoleWindowInfo(out, FALSE, &by))
         fail("cannot scroll the window by " + std::to_string(rows) + " rows");
+}
+
+// The event that wine's console gives a program that takes mouse input when the wheel turns
+// up (or down, for rows below 0) over the window, besides scrolling it: a notch, at a cell.
+INPUT_RECORD wheel_turned(SHORT rows)
+{
+    constexpr DWORD NOTCH = 120;  // WHEEL_DELTA
+    INPUT_RECORD record = {};
+    record.EventType = MOUSE_EVENT;
+    record.Event.MouseEvent.dwMousePosition = {10, 10};
+    record.Event.MouseEvent.dwButtonState = (rows > 0 ? NOTCH : 0x10000 - NOTCH) << 16;
+    record.Event.MouseEvent.dwEventFlags = MOUSE_WHEELED;
+    return record;
 }
 
 // Waits until the program has read every event in the console's input, or has ended; true
@@ -356,34 +374,43 @@ bool wait_until_read(HANDLE in, HANDLE process)
 void write_events(HANDLE in, const std::vector<INPUT_RECORD>& events);
 
 // Waits until the program has done with all its input, or has ended; true when it ended. Its
-// sign is a focus event put after the input: the program takes it only once it has finished
-// with all it read before, in the read that would wait for the next key.
+// sign is a key event that gives nothing, Shift let go, put after the input: the program takes
+// it only once it has finished with all it read before, in the read that would wait for the
+// next key, and then has nothing to do for it (an event of another kind, such as the focus,
+// may have lumo look at its window).
 bool wait_until_done(HANDLE in, HANDLE process)
 {
     if (wait_until_read(in, process))
         return true;
-    INPUT_RECORD marker = {};
-    marker.EventType = FOCUS_EVENT;
-    marker.Event.FocusEvent.bSetFocus = TRUE;
-    write_events(in, {marker});
+    write_events(in, {key_event(false, VK_SHIFT, 0x2A, 0, 0)});
     return wait_until_read(in, process);
 }
+
+// How a resize is made: as a user's (see resize), or as a program makes it, in steps.
+enum class ResizeOrder { USER, STEPS, BUFFER_FIRST };
+
+// One resize of the window: its new size, how it is made, and the keys typed after it.
+struct Resize {
+    COORD size;
+    ResizeOrder order;
+    size_t keys;
+};
 
 // How the host was asked to run the program.
 struct Options {
     SHORT columns = 80, rows = 25;
-    bool held = false;           // the window held text before
-    bool paced = false;          // each key typed once the program has read the one before
-    std::string environment;     // NAME=VALUE set for the program alone
-    std::vector<COORD> resizes;  // the sizes the window is given after the keys
-    bool events = false;         // the keys' file holds key events, not key codes
-    bool keyboard = false;       // the keys come from the X server's keyboard
-    bool written = false;        // no program: the text written with WriteConsoleA
-    UINT code_page = 0;          // the console's code page, 0 for wine's own
-    size_t scroll_after = 0;     // the keys typed before the window is scrolled
-    SHORT scroll_rows = 0;       // by this many rows up the buffer; 0 for none
-    std::string output;          // the program's standard output, when not the console
-    int keys = 0;                // the argument that names the keys; the program follows it
+    bool held = false;            // the window held text before
+    bool paced = false;           // each key typed once the program has read the one before
+    std::string environment;      // NAME=VALUE set for the program alone
+    std::vector<Resize> resizes;  // the sizes the window is given after the keys
+    bool events = false;          // the keys' file holds key events, not key codes
+    bool keyboard = false;        // the keys come from the X server's keyboard
+    bool written = false;         // no program: the text written with WriteConsoleA
+    UINT code_page = 0;           // the console's code page, 0 for wine's own
+    size_t scroll_after = 0;      // the keys typed before the window is scrolled
+    SHORT scroll_rows = 0;        // by this many rows up the buffer; 0 for none
+    std::string output;           // the program's standard output, when not the console
+    int keys = 0;                 // the argument that names the keys; the program follows it
 };
 
 // A size written COLUMNSxROWS, each from 1 to 999.
@@ -400,13 +427,29 @@ void size_of(const char* text, SHORT& columns, SHORT& rows)
     rows = static_cast<SHORT>(height);
 }
 
+// A resize written COLUMNSxROWS, or "steps:" or "buffer:" and the size for one made as a
+// program makes it.
+Resize resize_of(const std::string& text)
+{
+    Resize change = {{0, 0}, ResizeOrder::USER, 0};
+    std::string size = text;
+    if (text.rfind("steps:", 0) == 0)
+        change.order = ResizeOrder::STEPS;
+    else if (text.rfind("buffer:", 0) == 0)
+        change.order = ResizeOrder::BUFFER_FIRST;
+    if (change.order != ResizeOrder::USER)
+        size = text.substr(text.find(':') + 1);
+    size_of(size.c_str(), change.size.X, change.size.Y);
+    return change;
+}
+
 // The options, or the usage and the end.
 Options options(int argc, char** argv)
 {
-    const char* usage =
-        "usage: console_host [--size COLUMNSxROWS] [--held] [--paced] "
-        "[--env NAME=VALUE] [--resize COLUMNSxROWS]... [--events] [--output FILE] [--keyboard] "
-        "KEYS PROGRAM [ARGUMENT...]";
+    const char* usage = "usage: console_host [--size COLUMNSxROWS] [--held] [--paced] "
+                        "[--env NAME=VALUE] [--resize [steps:|buffer:]COLUMNSxROWS]... "
+                        "[--keys COUNT] [--events] [--output FILE] [--keyboard] "
+                        "KEYS PROGRAM [ARGUMENT...]";
     Options chosen;
     int at = 1;
     for (; at < argc && std::string(argv[at]).rfind("--", 0) == 0; at++) {
@@ -423,6 +466,8 @@ Options options(int argc, char** argv)
             chosen.written = true;
         else if (option == "--code-page" && at + 1 < argc)
             chosen.code_page = static_cast<UINT>(std::strtoul(argv[++at], nullptr, 10));
+        else if (option == "--keys" && at + 1 < argc && !chosen.resizes.empty())
+            chosen.resizes.back().keys = std::strtoul(argv[++at], nullptr, 10);
         else if (option == "--scroll" && at + 1 < argc) {
             char* end = nullptr;
             chosen.scroll_after = std::strtoul(argv[++at], &end, 10);
@@ -435,10 +480,9 @@ Options options(int argc, char** argv)
             chosen.environment = argv[++at];
         else if (option == "--size" && at + 1 < argc)
             size_of(argv[++at], chosen.columns, chosen.rows);
-        else if (option == "--resize" && at + 1 < argc) {
-            chosen.resizes.emplace_back();
-            size_of(argv[++at], chosen.resizes.back().X, chosen.resizes.back().Y);
-        } else
+        else if (option == "--resize" && at + 1 < argc)
+            chosen.resizes.push_back(resize_of(argv[++at]));
+        else
             fail(usage);
     }
     if (argc - at < (chosen.written ? 1 : 2))
@@ -457,6 +501,25 @@ std::vector<std::vector<INPUT_RECORD>> keys_of(const char* path)
         type_code(static_cast<unsigned char>(code), caps, keys.back());
     }
     return keys;
+}
+
+// Takes the keys kept for each resize off the end of the keys, each resize's in turn.
+std::vector<std::vector<std::vector<INPUT_RECORD>>>
+keys_after_resizes(const Options& chosen, std::vector<std::vector<INPUT_RECORD>>& keys)
+{
+    size_t kept = 0;
+    for (const Resize& change : chosen.resizes)
+        kept += change.keys;
+    if (kept > keys.size())
+        fail("more keys kept for the resizes than there are");
+    std::vector<std::vector<std::vector<INPUT_RECORD>>> after;
+    auto next = keys.end() - static_cast<std::ptrdiff_t>(kept);
+    for (const Resize& change : chosen.resizes) {
+        after.emplace_back(next, next + static_cast<std::ptrdiff_t>(change.keys));
+        next += static_cast<std::ptrdiff_t>(change.keys);
+    }
+    keys.resize(keys.size() - kept);
+    return after;
 }
 
 // The key events written in the file, each one key of its own (see --events).
@@ -513,6 +576,14 @@ void type_keys(HANDLE in, HANDLE process, const std::vector<std::vector<INPUT_RE
     write_events(in, all);
 }
 
+// The whole buffer filled with "#", so that no cell of it shows a page that was not drawn anew.
+void fill_buffer(HANDLE out, COORD size)
+{
+    DWORD filled;
+    int cells = size.X * (size.Y + SCROLLBACK);
+    FillConsoleOutputCharacterA(out, '#', static_cast<DWORD>(cells), {0, 0}, &filled);
+}
+
 // Gives the window a new size, as a user would, and the console's input the event that says
 // so. The buffer is then filled with "#": a console that reflows its text on a resize leaves
 // no page as it was, and only a page drawn again shows. (wine's console makes an event itself
@@ -521,13 +592,36 @@ void type_keys(HANDLE in, HANDLE process, const std::vector<std::vector<INPUT_RE
 void resize(HANDLE in, HANDLE out, COORD size)
 {
     size_console(out, size.X, size.Y);
-    DWORD filled;
-    int cells = size.X * (size.Y + SCROLLBACK);
-    FillConsoleOutputCharacterA(out, '#', static_cast<DWORD>(cells), {0, 0}, &filled);
+    fill_buffer(out, size);
     INPUT_RECORD record = {};
     record.EventType = WINDOW_BUFFER_SIZE_EVENT;
     record.Event.WindowBufferSizeEvent.dwSize = {size.X, static_cast<SHORT>(size.Y + SCROLLBACK)};
     write_events(in, {record});
+}
+
+// Gives the window a new size as a program does, with no event but the one the console makes
+// itself when the buffer changes: the window made 1x1, the buffer sized and the window sized
+// (STEPS), or the buffer sized before the window (BUFFER_FIRST), the buffer filled after its
+// step. Between two steps the host waits until the program has done with what the console told
+// it, so that it reads the console's event while the window is as the step left it: the
+// moment a program that takes the window on the event alone would take a window that is not
+// the last.
+void resize_as_program(HANDLE in, HANDLE out, HANDLE process, Resize change)
+{
+    SHORT columns = change.size.X, rows = change.size.Y;
+    SMALL_RECT tiny = {0, 0, 0, 0};
+    SMALL_RECT whole = {0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+    if (change.order == ResizeOrder::STEPS) {
+        if (!SetConsoleWindowInfo(out, TRUE, &tiny))
+            fail("cannot make the window 1x1");
+        wait_until_done(in, process);
+    }
+    if (!SetConsoleScreenBufferSize(out, {columns, static_cast<SHORT>(rows + SCROLLBACK)}))
+        fail("cannot size the buffer for " + std::to_string(columns) + "x" + std::to_string(rows));
+    fill_buffer(out, change.size);
+    wait_until_done(in, process);
+    if (!SetConsoleWindowInfo(out, TRUE, &whole))
+        fail("cannot size the window to " + std::to_string(columns) + "x" + std::to_string(rows));
 }
 
 // Where the window stands in the buffer: its top and left cell.
@@ -598,6 +692,8 @@ int main(int argc, char** argv)
     std::vector<std::vector<INPUT_RECORD>> keys;
     if (!chosen.written)
         keys = chosen.events ? events_of(argv[chosen.keys]) : keys_of(argv[chosen.keys]);
+    std::vector<std::vector<std::vector<INPUT_RECORD>>> resize_keys =
+        keys_after_resizes(chosen, keys);
 
     FreeConsole();
     make_console();
@@ -637,8 +733,10 @@ int main(int argc, char** argv)
                   {keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(split)}, chosen.paced);
         if (split < keys.size()) {
             finished = wait_until_done(in, process.hProcess);
-            if (!finished)
+            if (!finished) {
                 scroll_window(out, chosen.scroll_rows);
+                write_events(in, {wheel_turned(chosen.scroll_rows)});
+            }
             type_keys(in, process.hProcess,
                       {keys.begin() + static_cast<std::ptrdiff_t>(split), keys.end()},
                       chosen.paced);
@@ -646,8 +744,12 @@ int main(int argc, char** argv)
     }
     finished = finished || wait_until_done(in, process.hProcess);
     for (size_t i = 0; i < chosen.resizes.size() && !finished; i++) {
-        resize(in, out, chosen.resizes[i]);
+        if (chosen.resizes[i].order == ResizeOrder::USER)
+            resize(in, out, chosen.resizes[i].size);
+        else
+            resize_as_program(in, out, process.hProcess, chosen.resizes[i]);
         origin = window_origin(out);
+        type_keys(in, process.hProcess, resize_keys[i], chosen.paced);
         finished = wait_until_done(in, process.hProcess);
     }
     return finish(in, out, process.hProcess, origin, found, finished);

@@ -154,45 +154,48 @@ consoles() {
   rm -rf "$folder" && mkdir -p "$folder"
   "$case_files" consoles "$folder" || { echo "FAILED: case_files"; exit 1; }
   cp "$exe" "$work/build/console_host.exe" "$folder/"
-  local failures=0 scene size window resizes ending options got want resize scroll_options
+  local failures=0 scene size window resizes ending options want resize
   while read -r scene size window resizes ending; do
     options=(--size "$size")
     [ "$window" = held ] && options+=(--held)
     if [ "$resizes" != - ]; then
-      for resize in ${resizes//,/ }; do options+=(--resize "$resize"); done
+      for resize in ${resizes//,/ }; do
+        case $resize in
+          +*) options+=(--keys "${resize#+}") ;;
+          *) options+=(--resize "$resize") ;;
+        esac
+      done
     fi
-    (cd "$folder" && timeout 120 wine console_host.exe "${options[@]}" "$scene.keys" lumo.exe \
-      "$scene.txt" >"$scene.shown" 2>"$scene.err")
-    got=$?
     want=$ending
     [ "$ending" = waits ] && want=10
-    if diff -q "$folder/$scene.shown" "$folder/$scene.screen" >/dev/null && [ "$got" -eq "$want" ]; then
-      echo "ok: $scene (${options[*]})"
-    else
-      echo "FAILED: $scene (${options[*]}), exit status $got, expected $want (shown, then expected)"
-      diff "$folder/$scene.shown" "$folder/$scene.screen" | head -30
-      cat "$folder/$scene.err"
-      failures=$((failures + 1))
-    fi
+    console_scene "$scene" "$scene" "$want" "${options[@]}"
   done <"$folder/consoles"
   # A scene whose window the user scrolls up the buffer between two keys, its keys all typed
   # on the top row, which a window left scrolled would still show (the console would not move
   # it back to the cursor): lumo puts the window back.
-  scroll_options=(--held --scroll "1,5")
-  (cd "$folder" && timeout 120 wine console_host.exe "${scroll_options[@]}" c1pairs.keys \
-    lumo.exe c1pairs.txt >scrolled.shown 2>scrolled.err)
-  got=$?
-  if diff -q "$folder/scrolled.shown" "$folder/c1pairs.screen" >/dev/null && [ "$got" -eq 10 ]; then
-    echo "ok: c1pairs (${scroll_options[*]})"
-  else
-    echo "FAILED: c1pairs (${scroll_options[*]}), exit status $got, expected 10 (shown, then expected)"
-    diff "$folder/scrolled.shown" "$folder/c1pairs.screen" | head -30
-    cat "$folder/scrolled.err"
-    failures=$((failures + 1))
-  fi
+  console_scene scrolled c1pairs 10 --held --scroll "1,5"
   code_pages "$folder" || failures=$((failures + 1))
   took "$failures failed"
   [ "$failures" -eq 0 ]
+}
+
+# Runs lumo.exe on SCENE's file and keys in wine's console, console_host given the options,
+# and compares the window it prints (kept as SHOWN.shown, the host's errors as SHOWN.err) with
+# SCENE.screen and the exit status with WANT; a failure shows the difference and is counted.
+console_scene() {
+  local shown=$1 scene=$2 want=$3 got
+  shift 3
+  (cd "$folder" && timeout 120 wine console_host.exe "$@" "$scene.keys" lumo.exe "$scene.txt" \
+    >"$shown.shown" 2>"$shown.err")
+  got=$?
+  if diff -q "$folder/$shown.shown" "$folder/$scene.screen" >/dev/null && [ "$got" -eq "$want" ]; then
+    echo "ok: $scene ($*)"
+  else
+    echo "FAILED: $scene ($*), exit status $got, expected $want (shown, then expected)"
+    diff "$folder/$shown.shown" "$folder/$scene.screen" | head -30
+    cat "$folder/$shown.err"
+    failures=$((failures + 1))
+  fi
 }
 
 # A file in each code page (and 932 where wine has it) on a console in that code page: the
@@ -320,9 +323,10 @@ reference() {
 # keyboard's focus before each key (a window that wine maps may take it), each once lumo is ready
 # for it: when the run before has left its done marker (DOS, where the keys wait in the BIOS),
 # or when this run's lumo has written its page and so has taken the console (Windows, where a
-# Ctrl-C before that is a signal).
+# Ctrl-C before that is a signal). A line of one word is a key's name; a line of several is
+# xdotool's own commands ("keydown alt key KP_1 KP_3 KP_0 keyup alt").
 type_keys() {
-  local folder=$1 name=$2 ready=$3 window i
+  local folder=$1 name=$2 ready=$3 window i keys
   if ! window=$(timeout 60 xdotool search --sync --onlyvisible --name "$name" | head -1) ||
      [ -z "$window" ]; then
     echo "FAILED: no window named $name"
@@ -334,7 +338,9 @@ type_keys() {
     else
       within_10s test -s "$folder/O$((i + 1)).TXT"
     fi || { echo "FAILED: lumo was not ready for ${typed[$i]}"; return 1; }
-    xdotool windowfocus --sync "$window" key "${typed[$i]}" ctrl+c
+    read -ra keys <<<"${typed[$i]}"
+    [ ${#keys[@]} -eq 1 ] && keys=(key "${keys[0]}")
+    xdotool windowfocus --sync "$window" "${keys[@]}" key ctrl+c
   done
 }
 
