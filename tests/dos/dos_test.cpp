@@ -208,35 +208,45 @@ std::vector<ConsoleRun> screen_setup_runs()
          {49, 80, COLOUR_TEXT, GREY_ON_BLACK, 24}}};
 }
 
-// A wide text mode of an SVGA card, cleared in white on blue: a scene drawn there by lumo
-// itself, in its size as the BIOS keeps it (DOSBox's ET4000 BIOS says 86 rows in modes 18h and
-// 22h, and the card shows 88).
+// A wide text mode of an SVGA card: a scene drawn there by lumo itself, in its size as the
+// BIOS keeps it (DOSBox's ET4000 BIOS says 86 rows in modes 18h and 22h, and the card shows 88).
 struct WideMode {
     unsigned char mode;
     int rows;
+    int columns = 132;
 };
 
-// The scene in each wide mode of an adapter.
-std::vector<ConsoleRun> wide_runs(std::initializer_list<WideMode> modes)
+// The scene in each wide mode of an adapter, the page's cells made white on blue after the
+// mode set (VIDEO.COM F, straight into video memory, for DOSBox's BIOS clears some of these
+// screens only in its own records and then says white on blue under the cursor where the
+// screen shows grey on black), or else left as the mode set leaves them: there the BIOS of
+// DOSBox's Paradise and ET4000 cards says colour 0 under the cursor (function 08h). lumo takes
+// the colour of the page's own cell, or light grey on black where that would hide the text.
+std::vector<ConsoleRun> wide_runs(std::initializer_list<WideMode> modes, bool cleared = true)
 {
     std::vector<ConsoleRun> runs;
     for (const WideMode& m : modes) {
         char hex[3];
         (void)std::snprintf(hex, sizeof hex, "%02X", m.mode);
-        runs.push_back({std::string("MODE") + hex,
-                        case_named("scroll"),
-                        std::string("VIDEO.COM M") + hex + "\r\nVIDEO.COM C\r\n",
-                        {m.rows, 132, m.mode, WHITE_ON_BLUE}});
+        runs.push_back(
+            {std::string(cleared ? "MODE" : "PLAIN") + hex,
+             case_named("scroll"),
+             std::string("VIDEO.COM M") + hex + "\r\n" + (cleared ? "VIDEO.COM F\r\n" : ""),
+             {m.rows, m.columns, m.mode, cleared ? WHITE_ON_BLUE : GREY_ON_BLACK}});
     }
     return runs;
 }
 
-// A session on an SVGA card with only its wide modes' scenes.
-Session wide_session(const char* machine, std::initializer_list<WideMode> modes)
+// A session on an SVGA card with only its wide modes' scenes: first after the mode set alone
+// (in the plain modes given, before any screen was cleared in white on blue), then cleared.
+Session wide_session(const char* machine, std::initializer_list<WideMode> modes,
+                     std::initializer_list<WideMode> plain)
 {
     Session s;
     s.machine = machine;
-    s.console = wide_runs(modes);
+    s.console = wide_runs(plain, false);
+    for (const ConsoleRun& run : wide_runs(modes))
+        s.console.push_back(run);
     return s;
 }
 
@@ -461,11 +471,13 @@ int main(int argc, char** argv)
     sessions.back().console.push_back(kept_screen_run());
     sessions.push_back(session_on("cga", COLOUR_TEXT));
     sessions.push_back(session_on("hercules", MONO_TEXT));
-    // The SVGA cards with 132-column text modes of their own: each mode's scene only.
+    // The SVGA cards with 132-column text modes of their own: each mode's scene only, after
+    // the mode set alone too where the BIOS says colour 0, and mode 3 beside them.
+    sessions.push_back(wide_session("svga_et4000", {{0x18, 86}, {0x22, 86}, {0x23, 25}, {0x24, 25}},
+                                    {{0x18, 86}, {0x03, 25, 80}}));
     sessions.push_back(
-        wide_session("svga_et4000", {{0x18, 86}, {0x22, 86}, {0x23, 25}, {0x24, 25}}));
-    sessions.push_back(
-        wide_session("svga_paradise", {{0x54, 43}, {0x55, 25}, {0x56, 43}, {0x57, 25}}));
+        wide_session("svga_paradise", {{0x54, 43}, {0x55, 25}, {0x56, 43}, {0x57, 25}},
+                     {{0x54, 43}, {0x55, 25}, {0x56, 43}, {0x57, 25}, {0x03, 25, 80}}));
 
     std::vector<std::thread> running;
     for (Session& s : sessions) {
