@@ -4,7 +4,8 @@
 // DOSBox's own console, where lumo.com draws the page itself through its own terminal: the
 // screen each leaves (read by SCREEN.COM: its size, mode, cells with their colours, and the
 // cursor) compared whole with what the model of a terminal of that size shows after the
-// case's expected bytes, on each video adapter DOSBox has. On the default one also once in
+// case's expected bytes, on each video adapter DOSBox has (and a scene of rows that repeat,
+// scrolled down and up, on each of them). On the default one also once in
 // white on blue, once in 40 columns (too small: the message and status 1), and once in 80x50
 // over a screen full of text; on the EGA once in 80x43.
 // Usage: dos_tests LUMO.COM LUMO.ELF NM SCREEN.COM VIDEO.COM DOSBOX.SH
@@ -133,11 +134,35 @@ std::string record_status(const std::string& name)
     return lines + "IF ERRORLEVEL 2 ECHO " + name + " 2 >> STATUS.LST\r\n";
 }
 
+// Rows that repeat, blank rows and rows of all 80 columns, scrolled down four lines from the
+// bottom row and back up four from the top: a page whose rows stand where the rows below or
+// above them stood, or where some of them stood, drawn as it is.
+Case repeating_rows_scene()
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; i++) {
+        const std::string kinds[] = {"", std::string(80, static_cast<char>('a' + i % 26)), "again",
+                                     "again", "line " + std::to_string(i)};
+        lines.push_back(kinds[i % 5]);
+    }
+    std::string out = first_page(lines) + repeat(24, CUD);
+    for (int first = 1; first <= 4; first++)
+        out += drawn_page(lines, first) + CUP(24, 0);
+    out += repeat(24, CUU);
+    for (int first = 3; first >= 0; first--)
+        out += drawn_page(lines, first) + CUP(0, 0);
+    return {
+        "lifts",      Args::file, file_of(lines), repeat(28, "\x18") + repeat(28, "\x17") + "\x03",
+        out + "<03>", 0,          false};
+}
+
 // The console runs on every adapter: each scene, in the colours DOS starts with.
 std::vector<ConsoleRun> scene_runs(unsigned char mode)
 {
     std::vector<ConsoleRun> runs;
-    for (const Case& c : scene_cases(true)) {
+    std::vector<Case> scenes = scene_cases(true);
+    scenes.push_back(repeating_rows_scene());
+    for (const Case& c : scenes) {
         ConsoleRun run{dos_name(c.name), c, "", Screen{}};
         run.screen.mode = mode;
         runs.push_back(run);
@@ -247,6 +272,10 @@ Session wide_session(const char* machine, std::initializer_list<WideMode> modes,
     s.console = wide_runs(plain, false);
     for (const ConsoleRun& run : wide_runs(modes))
         s.console.push_back(run);
+    ConsoleRun lifts = s.console.back();
+    lifts.id = "LIFTS";
+    lifts.scene = repeating_rows_scene();
+    s.console.push_back(lifts);
     return s;
 }
 
