@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Measures what a one-line scroll costs at the top of the text and deep in it.
 
-lumo runs on a 60 KB file of 45-byte numbered lines with keys that move the cursor to the
+lumo runs on a 60 KB file of 45-byte numbered lines (or, --source, a text like source code:
+short indented lines of many lengths and blank ones) with keys that move the cursor to the
 bottom row and then scroll N lines (N = 0, 100, 900, 1000), then Ctrl-C. A scroll at the top
 costs (run 100 - run 0) / 100, a scroll at depth (run 1000 - run 900) / 100, so loading, the
 first page and the start-up cancel out.
@@ -18,6 +19,7 @@ first page and the start-up cancel out.
                       each buys
 
     bench/depth.py --lumo build/lumo --com build-dos/lumo.com --ticks build/bench/TICKS.COM
+    bench/depth.py --source --com build-dos/lumo.com --ticks build/bench/TICKS.COM
 
 The figures are printed, with the ratio of depth to top, and on DOS the ratio of a scroll to
 the console to one to NUL; the target of each is at most 1.3."""
@@ -39,6 +41,30 @@ from ptybench import ROWS, CTRL_C, CTRL_X, LINE_BYTES, write_file  # the same fi
 DOSBOX = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "dos", "dosbox.sh")
 TIMER_HZ = 1193182  # the timer chip's rate; the BIOS clock ticks once every 65536 of its counts
 TICKS_PER_DAY = 0x1800B0  # the BIOS clock goes back to 0 at midnight
+
+
+SOURCE_WORDS = [b"if", b"(count", b"==", b"0)", b"return", b"value;", b"for", b"(int", b"i",
+                b"=", b"0;", b"i", b"<", b"n;", b"i++)", b"{", b"}", b"static", b"const",
+                b"char*", b"next", b"+=", b"buffer[i];", b"//", b"the", b"rows", b"left"]
+
+
+def write_source(path, size):
+    """Writes a text like source code of about size bytes, the same each time: lines of 0 to
+    12 spaces of indentation and 0 to 9 words, about 30 bytes on average, one in six blank;
+    returns the number of lines."""
+    lines, total, n = [], 0, 0
+    while total < size:
+        n += 1
+        if n % 6 == 0:
+            line = b""
+        else:
+            words = [SOURCE_WORDS[(n * 7 + k * 5) % len(SOURCE_WORDS)] for k in range(n % 10)]
+            line = b" " * (4 * (n % 4)) + b" ".join(words)
+        lines.append(line + b"\n")
+        total += len(lines[-1])
+    with open(path, "wb") as out:
+        out.write(b"".join(lines)[:size])
+    return len(lines) - 1
 
 
 def keys(scrolls):
@@ -205,6 +231,8 @@ def main():
                         help="lumo.com, timed in DOSBox; again for other builds beside it")
     parser.add_argument("--ticks", help="TICKS.COM, which the DOS runs are timed with")
     parser.add_argument("--size", type=int, default=60 * 1024, help="bytes of the file")
+    parser.add_argument("--source", action="store_true",
+                        help="a text like source code in place of the numbered lines")
     parser.add_argument("--scrolls", type=int, nargs=4, default=[0, 100, 900, 1000],
                         metavar="N", help="the four runs: top from the first two, depth from "
                                           "the last two")
@@ -220,12 +248,16 @@ def main():
     runs = args.scrolls
 
     with tempfile.TemporaryDirectory(prefix="lumo-depth-file-") as folder:
-        path = os.path.join(folder, "numbered.txt")
-        lines = write_file(path, args.size)
+        path = os.path.join(folder, "text.txt")
+        lines = (write_source if args.source else write_file)(path, args.size)
         if lines < ROWS + runs[3]:
             parser.error("the file has too few lines for %d scrolls" % runs[3])
-        print("a file of %d numbered lines of %d bytes (%d bytes); runs of %s scrolls"
-              % (lines, LINE_BYTES, lines * LINE_BYTES, ", ".join(map(str, runs))))
+        if args.source:
+            print("a text like source code of %d lines (%d bytes); runs of %s scrolls"
+                  % (lines, os.path.getsize(path), ", ".join(map(str, runs))))
+        else:
+            print("a file of %d numbered lines of %d bytes (%d bytes); runs of %s scrolls"
+                  % (lines, LINE_BYTES, lines * LINE_BYTES, ", ".join(map(str, runs))))
         if args.lumo:
             posix(args, path, runs)
         if args.com and not dos_builds(args, path, runs):

@@ -62,7 +62,9 @@ unsigned short entry_sp;
 // --- The command line ---
 
 constexpr unsigned TAIL_MOST = 126;  // a command tail's characters, the CR after them not counted
-constexpr int MAX_ARGS = 64;
+// The words kept: the program, its one file and a third, which is enough for main to refuse
+// the line. More would cost the text buffer four bytes each, in a segment it shares.
+constexpr int MAX_ARGS = 3;
 
 static char program_name[] = "lumo";
 extern "C" int lumo_argc;
@@ -80,9 +82,9 @@ static char* command_tail()
     return tail;
 }
 
-// Splits the command tail at blanks into lumo_argc and lumo_argv, the program first. The words
-// stay where they are, each ended by a NUL written over the blank or the CR after it: no DOS
-// call lumo makes uses that memory.
+// Splits the command tail at blanks into lumo_argc and lumo_argv, the program first and at most
+// MAX_ARGS words in all. The words stay where they are, each ended by a NUL written over the
+// blank or the CR after it: no DOS call lumo makes uses that memory.
 extern "C" void lumo_arguments()
 {
     char* at = command_tail();
@@ -137,6 +139,8 @@ constexpr unsigned VIDEO_WINDOW = 0x8000;  // the bytes of video memory either s
 // The BIOS data area: the active page's offset in the video segment, and the rows less one
 // (kept there by the BIOS of an EGA or a later adapter).
 constexpr unsigned short BIOS_DATA = 0x40, BIOS_PAGE_OFFSET = 0x4E, BIOS_LAST_ROW = 0x84;
+constexpr unsigned short BIOS_CURSORS = 0x50;  // each page's cursor: its column, then its row
+constexpr unsigned char GREY_ON_BLACK = 0x07;
 constexpr short CGA_ROWS = 25;             // without an EGA BIOS every text mode has 25 rows
 constexpr short EGA_SMALL_FONT_ROWS = 43;  // an EGA's rows in its 8x8 font, 25 in the others
 // A VGA's registers that tell its mode: the graphics controller's miscellaneous register (bit
@@ -169,15 +173,21 @@ static void video(Registers& r)
                  : "memory", "esi", "edi");
 }
 
-// A word of the BIOS data area.
-static unsigned short bios_word(unsigned short at)
+// A word of another segment.
+static unsigned short far_word(unsigned short segment, unsigned short at)
 {
     unsigned short word;
     asm volatile("mov %w1, %%fs\n\tmovw %%fs:(%2), %0"
                  : "=r"(word)
-                 : "r"(BIOS_DATA), "r"(static_cast<unsigned long>(at))
+                 : "r"(segment), "r"(static_cast<unsigned long>(at))
                  : "memory");
     return word;
+}
+
+// A word of the BIOS data area.
+static unsigned short bios_word(unsigned short at)
+{
+    return far_word(BIOS_DATA, at);
 }
 
 // A byte from an I/O port.
@@ -316,12 +326,32 @@ static void screen_start()
         drawing_allow();
 }
 
-// The terminal takes over, on a blank screen, in the colour under the cursor (function 08h).
+// True for a colour whose letters cannot be seen: the foreground the background's colour, the
+// background's top bit read either way (blinking, or a bright background).
+static bool hides_text(unsigned char colour)
+{
+    unsigned char foreground = colour & 0x0F, background = static_cast<unsigned char>(colour >> 4);
+    return foreground == background || foreground == (background & 0x07);
+}
+
+// The colour of the page's cell under the cursor, read from video memory: the BIOS's answer
+// (function 08h) is 0 in some SVGA modes of some cards. Light grey on black where the cursor
+// stands off the page or the colour would hide the text.
+static unsigned char colour_under_cursor()
+{
+    unsigned short cursor = bios_word(static_cast<unsigned short>(BIOS_CURSORS + 2 * video_page));
+    short row = static_cast<short>(cursor >> 8), column = static_cast<short>(cursor & 0xFF);
+    if (row >= screen_rows || column >= screen_columns)
+        return GREY_ON_BLACK;
+    auto cell = static_cast<unsigned short>(page_offset + (row * screen_columns + column) * 2);
+    auto colour = static_cast<unsigned char>(far_word(video_segment, cell) >> 8);
+    return hides_text(colour) ? GREY_ON_BLACK : colour;
+}
+
+// The terminal takes over, on a blank screen, in the colour under the cursor.
 bool console_cells()
 {
-    Registers under = {0x0800, static_cast<unsigned short>(video_page << 8), 0, 0};
-    video(under);
-    attribute = static_cast<unsigned char>(under.ax >> 8);
+    attribute = colour_under_cursor();
     return terminal_start(screen_cells, static_cast<unsigned>(screen_rows * screen_columns),
                           screen_rows, screen_columns);
 }

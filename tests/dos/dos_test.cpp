@@ -4,7 +4,8 @@
 // DOSBox's own console, where lumo.com draws the page itself through its own terminal: the
 // screen each leaves (read by SCREEN.COM: its size, mode, cells with their colours, and the
 // cursor) compared whole with what the model of a terminal of that size shows after the
-// case's expected bytes, on each video adapter DOSBox has. On the default one also once in
+// case's expected bytes, on each video adapter DOSBox has (and a scene of rows that repeat,
+// scrolled down and up, on each of them). On the default one also once in
 // white on blue, once in 40 columns (too small: the message and status 1), and once in 80x50
 // over a screen full of text; on the EGA once in 80x43.
 // Usage: dos_tests LUMO.COM LUMO.ELF NM SCREEN.COM VIDEO.COM DOSBOX.SH
@@ -133,11 +134,35 @@ std::string record_status(const std::string& name)
     return lines + "IF ERRORLEVEL 2 ECHO " + name + " 2 >> STATUS.LST\r\n";
 }
 
+// Rows that repeat, blank rows and rows of all 80 columns, scrolled down four lines from the
+// bottom row and back up four from the top: a page whose rows stand where the rows below or
+// above them stood, or where some of them stood, drawn as it is.
+Case repeating_rows_scene()
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; i++) {
+        const std::string kinds[] = {"", std::string(80, static_cast<char>('a' + i % 26)), "again",
+                                     "again", "line " + std::to_string(i)};
+        lines.push_back(kinds[i % 5]);
+    }
+    std::string out = first_page(lines) + repeat(24, CUD);
+    for (int first = 1; first <= 4; first++)
+        out += drawn_page(lines, first) + CUP(24, 0);
+    out += repeat(24, CUU);
+    for (int first = 3; first >= 0; first--)
+        out += drawn_page(lines, first) + CUP(0, 0);
+    return {
+        "lifts",      Args::file, file_of(lines), repeat(28, "\x18") + repeat(28, "\x17") + "\x03",
+        out + "<03>", 0,          false};
+}
+
 // The console runs on every adapter: each scene, in the colours DOS starts with.
 std::vector<ConsoleRun> scene_runs(unsigned char mode)
 {
     std::vector<ConsoleRun> runs;
-    for (const Case& c : scene_cases(true)) {
+    std::vector<Case> scenes = scene_cases(true);
+    scenes.push_back(repeating_rows_scene());
+    for (const Case& c : scenes) {
         ConsoleRun run{dos_name(c.name), c, "", Screen{}};
         run.screen.mode = mode;
         runs.push_back(run);
@@ -208,35 +233,49 @@ std::vector<ConsoleRun> screen_setup_runs()
          {49, 80, COLOUR_TEXT, GREY_ON_BLACK, 24}}};
 }
 
-// A wide text mode of an SVGA card, cleared in white on blue: a scene drawn there by lumo
-// itself, in its size as the BIOS keeps it (DOSBox's ET4000 BIOS says 86 rows in modes 18h and
-// 22h, and the card shows 88).
+// A wide text mode of an SVGA card: a scene drawn there by lumo itself, in its size as the
+// BIOS keeps it (DOSBox's ET4000 BIOS says 86 rows in modes 18h and 22h, and the card shows 88).
 struct WideMode {
     unsigned char mode;
     int rows;
+    int columns = 132;
 };
 
-// The scene in each wide mode of an adapter.
-std::vector<ConsoleRun> wide_runs(std::initializer_list<WideMode> modes)
+// The scene in each wide mode of an adapter, the page's cells made white on blue after the
+// mode set (VIDEO.COM F, straight into video memory, for DOSBox's BIOS clears some of these
+// screens only in its own records and then says white on blue under the cursor where the
+// screen shows grey on black), or else left as the mode set leaves them: there the BIOS of
+// DOSBox's Paradise and ET4000 cards says colour 0 under the cursor (function 08h). lumo takes
+// the colour of the page's own cell, or light grey on black where that would hide the text.
+std::vector<ConsoleRun> wide_runs(std::initializer_list<WideMode> modes, bool cleared = true)
 {
     std::vector<ConsoleRun> runs;
     for (const WideMode& m : modes) {
         char hex[3];
         (void)std::snprintf(hex, sizeof hex, "%02X", m.mode);
-        runs.push_back({std::string("MODE") + hex,
-                        case_named("scroll"),
-                        std::string("VIDEO.COM M") + hex + "\r\nVIDEO.COM C\r\n",
-                        {m.rows, 132, m.mode, WHITE_ON_BLUE}});
+        runs.push_back(
+            {std::string(cleared ? "MODE" : "PLAIN") + hex,
+             case_named("scroll"),
+             std::string("VIDEO.COM M") + hex + "\r\n" + (cleared ? "VIDEO.COM F\r\n" : ""),
+             {m.rows, m.columns, m.mode, cleared ? WHITE_ON_BLUE : GREY_ON_BLACK}});
     }
     return runs;
 }
 
-// A session on an SVGA card with only its wide modes' scenes.
-Session wide_session(const char* machine, std::initializer_list<WideMode> modes)
+// A session on an SVGA card with only its wide modes' scenes: first after the mode set alone
+// (in the plain modes given, before any screen was cleared in white on blue), then cleared.
+Session wide_session(const char* machine, std::initializer_list<WideMode> modes,
+                     std::initializer_list<WideMode> plain)
 {
     Session s;
     s.machine = machine;
-    s.console = wide_runs(modes);
+    s.console = wide_runs(plain, false);
+    for (const ConsoleRun& run : wide_runs(modes))
+        s.console.push_back(run);
+    ConsoleRun lifts = s.console.back();
+    lifts.id = "LIFTS";
+    lifts.scene = repeating_rows_scene();
+    s.console.push_back(lifts);
     return s;
 }
 
@@ -461,11 +500,13 @@ int main(int argc, char** argv)
     sessions.back().console.push_back(kept_screen_run());
     sessions.push_back(session_on("cga", COLOUR_TEXT));
     sessions.push_back(session_on("hercules", MONO_TEXT));
-    // The SVGA cards with 132-column text modes of their own: each mode's scene only.
+    // The SVGA cards with 132-column text modes of their own: each mode's scene only, after
+    // the mode set alone too where the BIOS says colour 0, and mode 3 beside them.
+    sessions.push_back(wide_session("svga_et4000", {{0x18, 86}, {0x22, 86}, {0x23, 25}, {0x24, 25}},
+                                    {{0x18, 86}, {0x03, 25, 80}}));
     sessions.push_back(
-        wide_session("svga_et4000", {{0x18, 86}, {0x22, 86}, {0x23, 25}, {0x24, 25}}));
-    sessions.push_back(
-        wide_session("svga_paradise", {{0x54, 43}, {0x55, 25}, {0x56, 43}, {0x57, 25}}));
+        wide_session("svga_paradise", {{0x54, 43}, {0x55, 25}, {0x56, 43}, {0x57, 25}},
+                     {{0x54, 43}, {0x55, 25}, {0x56, 43}, {0x57, 25}, {0x03, 25, 80}}));
 
     std::vector<std::thread> running;
     for (Session& s : sessions) {

@@ -4,6 +4,10 @@
 //   VIDEO.COM 1  mode 1, colour text of 40x25
 //   VIDEO.COM C  the screen cleared in white on blue, attribute 1Fh (function 06h), the
 //                cursor at its top-left corner (function 02h)
+//   VIDEO.COM F  the page's cells written as blanks in white on blue straight into the video
+//                memory at B800h, as many as the BIOS's columns and rows say, and the cursor
+//                at the top-left corner: DOSBox's BIOS clears the screens of some SVGA modes
+//                (function 06h) only in its own records, the video memory left as it was
 //   VIDEO.COM Mhh  the video mode hh, two hex digits (function 00h): bit 7 set keeps the
 //                screen as it was, and the BIOS then reports the mode with bit 7 set
 //   VIDEO.COM Z  the BIOS's columns word (0040:004A) set to 0
@@ -27,6 +31,8 @@ _start:
     je mode1
     cmp $'C', %al
     je colour
+    cmp $'F', %al
+    je fill
     cmp $'M', %al
     je mode
     cmp $'Z', %al
@@ -66,10 +72,29 @@ colour:
     mov $0x1f00, %bx
     xor %cx, %cx
     int $0x10
+home:
     mov $0x0200, %ax
     xor %bx, %bx
     xor %dx, %dx
     int $0x10
+    jmp done
+fill:
+    push %es
+    mov $0x40, %ax
+    mov %ax, %es
+    mov %es:0x4a, %ax
+    movzbw %es:0x84, %cx
+    inc %cx
+    mul %cx
+    mov %ax, %cx
+    mov $0xb800, %ax
+    mov %ax, %es
+    xor %di, %di
+    mov $0x1f20, %ax
+    cld
+    rep stosw
+    pop %es
+    jmp home
 mode:
     call hex_digit
     mov %al, %ah
