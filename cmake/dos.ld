@@ -21,8 +21,9 @@ SECTIONS
         *(.bss .bss.* COMMON)
         lumo_bss_end = .;
     }
-    . = ALIGN(16);
     /* The text buffer is taken from here up to the stack's reserve. */
+    lumo_free_align = 16;
+    . = ALIGN(lumo_free_align);
     lumo_free_start = .;
     /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) }
     ASSERT(lumo_free_start <= 0x10000 - lumo_stack_reserve, "lumo.com does not fit in its segment")
