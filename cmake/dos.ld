@@ -21,8 +21,10 @@ SECTIONS
         *(.bss .bss.* COMMON)
         lumo_bss_end = .;
     }
-    /* The text buffer is taken from here up to the stack's reserve. */
-    lumo_free_align = 16;
+    /* The text buffer is taken from here up to the stack's reserve, the terminal's cells first
+       on the console. Their words stay aligned at 4, all a 386 asks; nothing takes a segment
+       of its own here, so aligning to a paragraph (16) would only cost bytes of the buffer. */
+    lumo_free_align = 4;
     . = ALIGN(lumo_free_align);
     lumo_free_start = .;
     /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) }
