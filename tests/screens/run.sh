@@ -12,8 +12,18 @@ if ! command -v tmux >/dev/null; then
   echo "tmux is missing: the screen tests are skipped"
   exit 77
 fi
+# The system calls lumo waits for a key in, read and pselect6, by their numbers here.
+case $(uname -m) in
+  x86_64) key_waits=" 0 270 " ;;
+  aarch64) key_waits=" 63 72 " ;;
+  *)
+    echo "the numbers of read and pselect6 on $(uname -m) are not known here: the screen tests are skipped"
+    exit 77 ;;
+esac
 work=$(mktemp -d)
 runs=0
+# The scene's lumo, what it had read when it first waited for a key, and the keys typed since.
+lumo_pid="" lumo_read=0 keys_typed=0
 socket=""
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
@@ -41,17 +51,70 @@ screen_picture() {
   cursor
 }
 
-# Waits (a few seconds at most) until the picture is the expected one, and still is a moment
-# later (a terminal's late answer would change it); with "any", until the terminal shows
-# anything at all.
+# The lumo that the tmux window runs, found among the window's processes (for GNU screen,
+# below its server), or nothing.
+find_lumo() {
+  local program pids pid
+  program=$(readlink -f "$lumo")
+  pids=$(tmux -L "$socket" display -p '#{pane_pid}' 2>/dev/null)
+  while [ -n "$pids" ]; do
+    for pid in $pids; do
+      [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] && echo "$pid" && return
+    done
+    # shellcheck disable=SC2086  # the pids, one word each
+    pids=$(pgrep -d ' ' -P "$(echo $pids | tr ' ' ',')")
+  done
+}
+
+# The bytes lumo has read so far, its file's and its keys', or nothing once it has ended.
+bytes_read() {
+  sed -n 's/^rchar: //p' "/proc/$lumo_pid/io" 2>/dev/null
+}
+
+# True while lumo is blocked waiting for a key.
+waits_for_a_key() {
+  local call
+  call=$(cut -d ' ' -f 1 "/proc/$lumo_pid/syscall" 2>/dev/null) || return 1
+  [ -n "$call" ] && [[ "$key_waits" == *" $call "* ]]
+}
+
+# Waits (a few seconds at most) until lumo, once it has drawn its first page, waits for its
+# first key, and notes how much it has read by then.
+find_key_wait() {
+  local found=""
+  for _ in $(seq 100); do
+    if [ -z "$found" ]; then
+      found=$(find_lumo)
+      lumo_pid=$found
+    fi
+    if [ -n "$found" ] && waits_for_a_key; then
+      lumo_read=$(bytes_read)
+      keys_typed=0
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# True once nothing lumo still has to do can change the picture: it has ended, or it has read
+# every key typed and waits for the next.
+lumo_is_done() {
+  local read
+  read=$(bytes_read)
+  [ -z "$read" ] && return 0
+  [ "$read" -eq $((lumo_read + keys_typed)) ] && waits_for_a_key
+}
+
+# Waits (a few seconds at most) until lumo is done with the keys and the picture is the
+# expected one; with "any", until the terminal shows anything at all.
 wait_for() {
   local picture=$1 expected=$2
   for _ in $(seq 100); do
     if [ "$expected" = any ]; then
       tmux_picture | head -25 | grep -q . && return 0
-    elif diff -q <($picture) "$expected" >/dev/null; then
-      sleep 0.2
-      diff -q <($picture) "$expected" >/dev/null && return 0
+    elif lumo_is_done && diff -q <($picture) "$expected" >/dev/null; then
+      return 0
     fi
     sleep 0.05
   done
@@ -63,6 +126,7 @@ wait_for() {
 type_keys() {
   local terminal=$1 keys=$2
   [ -s "$keys" ] || return 0
+  keys_typed=$((keys_typed + $(wc -c <"$keys")))
   if [ "$terminal" = tmux ]; then
     # shellcheck disable=SC2046
     tmux -L "$socket" send-keys -H $(od -An -v -tx1 "$keys")
@@ -90,6 +154,7 @@ scene() {
   fi
   tmux -L "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 "$run"
   wait_for tmux_picture any
+  find_key_wait
   type_keys "$terminal" "$work/$name.keys"
   if wait_for "$picture" "$work/$name.screen"; then
     echo "ok: $name on $terminal"
@@ -112,7 +177,7 @@ resize_scene() {
   socket="lumo-screens-$$-$runs"
   tmux -L "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
     "env LC_ALL=$locale $lumo $work/$name.txt; sleep 60"
-  if ! wait_for tmux_picture "$work/$name.first"; then
+  if ! find_key_wait || ! wait_for tmux_picture "$work/$name.first"; then
     failed=first
   else
     tmux -L "$socket" resize-window -x 80 -y 24
