@@ -21,8 +21,11 @@ SECTIONS
         *(.bss .bss.* COMMON)
         lumo_bss_end = .;
     }
-    . = ALIGN(16);
-    /* The text buffer is taken from here up to the stack's reserve. */
+    /* The text buffer is taken from here up to the stack's reserve, the terminal's cells first
+       on the console. Their words stay aligned at 4, all a 386 asks; nothing takes a segment
+       of its own here, so aligning to a paragraph (16) would only cost bytes of the buffer. */
+    lumo_free_align = 4;
+    . = ALIGN(lumo_free_align);
     lumo_free_start = .;
     /* The command line's check and its texts, which run only before the text buffer is
        taken, are loaded where the buffer goes and cost it no room; the buffer then overwrites

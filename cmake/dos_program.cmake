@@ -1,10 +1,18 @@
 # The DOS program: lumo.elf linked by cmake/dos.ld, checked, then made into the flat lumo.com.
-set_target_properties(lumo PROPERTIES OUTPUT_NAME lumo.elf)
+# Linked and checked again whenever the linker script, the buffer's size or its check changes,
+# as for a source.
+set(link_depends dos.ld dos_buffer.cmake check_buffer.cmake)
+list(TRANSFORM link_depends PREPEND ${PROJECT_SOURCE_DIR}/cmake/)
+set_target_properties(lumo PROPERTIES OUTPUT_NAME lumo.elf LINK_DEPENDS "${link_depends}")
 target_compile_options(lumo PRIVATE -Os)
-# The flat program is the ELF's loaded bytes from offset 0x100; it must link our code alone.
+# The flat program is the ELF's loaded bytes from offset 0x100; it must link our code alone
+# and leave the text buffer the size its docs state.
+include(${PROJECT_SOURCE_DIR}/cmake/dos_buffer.cmake)
 add_custom_command(TARGET lumo POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DFILE=$<TARGET_FILE:lumo> "-DALLOWED="
           -P ${PROJECT_SOURCE_DIR}/cmake/check_symbols.cmake
+  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DFILE=$<TARGET_FILE:lumo> -DCOM=${PROJECT_BINARY_DIR}/lumo.com
+          -DBUFFER=${LUMO_DOS_TEXT_BUFFER} -P ${PROJECT_SOURCE_DIR}/cmake/check_buffer.cmake
   COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:lumo> ${PROJECT_BINARY_DIR}/lumo.com
   BYPRODUCTS ${PROJECT_BINARY_DIR}/lumo.com
   COMMENT "Making lumo.com")

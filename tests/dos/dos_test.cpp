@@ -1,6 +1,7 @@
 // lumo.com under DOSBox. Every end-to-end case, its output redirected to a file, and its
 // output and exit status compared byte for byte with the case table's; the cases whose file
-// is larger than the DOS buffer are expected at the DOS program's tsize. And the scenes on
+// is larger than the DOS buffer are expected at the tsize lumo.com's docs state, which the
+// program's layout must give, on the console too (its cells taken out). And the scenes on
 // DOSBox's own console, where lumo.com draws the page itself through its own terminal: the
 // screen each leaves (read by SCREEN.COM: its size, mode, cells with their colours, and the
 // cursor) compared whole with what the model of a terminal of that size shows after the
@@ -114,6 +115,29 @@ unsigned dos_tsize(const std::string& nm, const std::string& elf, unsigned cells
     while (size > room)
         size -= TSIZE_STEP;
     return size;
+}
+
+// The text buffers lumo.com's layout gives: with its output redirected, and on consoles of
+// 80x25 and 80x50, whose cells come out of the same room.
+struct BufferSizes {
+    unsigned redirected, console_80x25, console_80x50;
+};
+BufferSizes buffer_sizes;
+
+// The buffer the docs state for a console of the given cells: the size stated, less the whole
+// steps of the loader that the cells take.
+unsigned stated_on_console(unsigned cells)
+{
+    return (LUMO_DOS_TEXT_BUFFER - cells) / TSIZE_STEP * TSIZE_STEP;
+}
+
+// The sizes the docs state are the ones the program's layout gives: a layout that gives less
+// fails the build, and one that gives more leaves the docs understating it.
+TEST(DosBuffer, is_the_size_the_docs_state)
+{
+    EXPECT_EQ(LUMO_DOS_TEXT_BUFFER, buffer_sizes.redirected);
+    EXPECT_EQ(stated_on_console(80 * 25), buffer_sizes.console_80x25);
+    EXPECT_EQ(stated_on_console(80 * 50), buffer_sizes.console_80x50);
 }
 
 // The command tail of a case, in DOS file names.
@@ -471,10 +495,9 @@ int main(int argc, char** argv)
         std::printf("dosbox is not installed: the DOS test is skipped (apt-get install dosbox)\n");
         return SKIPPED;
     }
-    unsigned buffer_size = dos_tsize(argv[3], argv[2]);
-    std::printf("lumo.com gets a text buffer of %u bytes; on a console of 80x25 %u, of 80x50 %u\n",
-                buffer_size, dos_tsize(argv[3], argv[2], 80 * 25),
-                dos_tsize(argv[3], argv[2], 80 * 50));
+    unsigned buffer_size = LUMO_DOS_TEXT_BUFFER;
+    buffer_sizes = {dos_tsize(argv[3], argv[2]), dos_tsize(argv[3], argv[2], 80 * 25),
+                    dos_tsize(argv[3], argv[2], 80 * 50)};
 
     // The default adapter (an S3 VGA card), then the others DOSBox has: a VGA without SVGA
     // modes, an EGA, a CGA, and a Hercules card in the monochrome mode 7 at B000h.

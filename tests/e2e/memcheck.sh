@@ -19,9 +19,9 @@ log=$(mktemp) || exit 98
 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
   --log-file="$log" "$LUMO_REAL" "$@"
 status=$?
-# "in use at exit: 64,512 bytes in 1 blocks": the text buffer is the one block kept. (In a
-# UTF-8 locale the C library takes blocks of its own to load the locale's character set and
-# gives them back at the end; in the C locale the buffer is the only allocation at all.)
+# "in use at exit: 64,512 bytes in 1 blocks": the text buffer is the one block kept, and the
+# only one taken in any locale (lumo loads no locale and uses no stdio, so the C library takes
+# none of its own); none at all when lumo ends before it loads the file, as on a usage error.
 usage=$(sed -n 's/.*in use at exit: \([0-9,]*\) bytes in \([0-9,]*\) blocks.*/\2 \1/p' "$log")
 case "$usage" in
   "0 0" | "1 64,512") ;;

@@ -12,8 +12,18 @@ if ! command -v tmux >/dev/null; then
   echo "tmux is missing: the screen tests are skipped"
   exit 77
 fi
+# The system calls lumo waits for a key in, read and pselect6, by their numbers here.
+case $(uname -m) in
+  x86_64) key_waits=" 0 270 " ;;
+  aarch64) key_waits=" 63 72 " ;;
+  *)
+    echo "the numbers of read and pselect6 on $(uname -m) are not known here: the screen tests are skipped"
+    exit 77 ;;
+esac
 work=$(mktemp -d)
 runs=0
+# The scene's lumo, what it had read when it first waited for a key, and the keys typed since.
+lumo_pid="" lumo_read=0 keys_typed=0
 socket=""
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 printf 'set -g status off\nset -g default-terminal screen\n' > "$work/tmux.conf"
@@ -44,17 +54,70 @@ screen_picture() {
   cursor
 }
 
-# Waits (a few seconds at most) until the picture is the expected one, and still is a moment
-# later (a terminal's late answer would change it); with "any", until the terminal shows
-# anything at all.
+# The lumo that the tmux window runs, found among the window's processes (for GNU screen,
+# below its server), or nothing.
+find_lumo() {
+  local program pids pid
+  program=$(readlink -f "$lumo")
+  pids=$(tmux -L "$socket" display -p '#{pane_pid}' 2>/dev/null)
+  while [ -n "$pids" ]; do
+    for pid in $pids; do
+      [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] && echo "$pid" && return
+    done
+    # shellcheck disable=SC2086  # the pids, one word each
+    pids=$(pgrep -d ' ' -P "$(echo $pids | tr ' ' ',')")
+  done
+}
+
+# The bytes lumo has read so far, its file's and its keys', or nothing once it has ended.
+bytes_read() {
+  sed -n 's/^rchar: //p' "/proc/$lumo_pid/io" 2>/dev/null
+}
+
+# True while lumo is blocked waiting for a key.
+waits_for_a_key() {
+  local call
+  call=$(cut -d ' ' -f 1 "/proc/$lumo_pid/syscall" 2>/dev/null) || return 1
+  [ -n "$call" ] && [[ "$key_waits" == *" $call "* ]]
+}
+
+# Waits (a few seconds at most) until lumo, once it has drawn its first page, waits for its
+# first key, and notes how much it has read by then.
+find_key_wait() {
+  local found=""
+  for _ in $(seq 100); do
+    if [ -z "$found" ]; then
+      found=$(find_lumo)
+      lumo_pid=$found
+    fi
+    if [ -n "$found" ] && waits_for_a_key; then
+      lumo_read=$(bytes_read)
+      keys_typed=0
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# True once nothing lumo still has to do can change the picture: it has ended, or it has read
+# every key typed and waits for the next.
+lumo_is_done() {
+  local read
+  read=$(bytes_read)
+  [ -z "$read" ] && return 0
+  [ "$read" -eq $((lumo_read + keys_typed)) ] && waits_for_a_key
+}
+
+# Waits (a few seconds at most) until lumo is done with the keys and the picture is the
+# expected one; with "any", until the terminal shows anything at all.
 wait_for() {
   local picture=$1 expected=$2
   for _ in $(seq 100); do
     if [ "$expected" = any ]; then
       tmux_picture | head -25 | grep -q . && return 0
-    elif diff -q <($picture) "$expected" >/dev/null; then
-      sleep 0.2
-      diff -q <($picture) "$expected" >/dev/null && return 0
+    elif lumo_is_done && diff -q <($picture) "$expected" >/dev/null; then
+      return 0
     fi
     sleep 0.05
   done
@@ -66,6 +129,7 @@ wait_for() {
 type_keys() {
   local terminal=$1 keys=$2
   [ -s "$keys" ] || return 0
+  keys_typed=$((keys_typed + $(wc -c <"$keys")))
   if [ "$terminal" = tmux ]; then
     # shellcheck disable=SC2046
     tmux -L "$socket" send-keys -H $(od -An -v -tx1 "$keys")
@@ -107,6 +171,7 @@ scene() {
   local terminal=$1 name=$2 locale=$3
   start_terminal "$terminal" "$name" "$locale"
   wait_for tmux_picture any
+  find_key_wait
   type_keys "$terminal" "$work/$name.keys"
   if wait_for "$picture" "$work/$name.screen"; then
     echo "ok: $name on $terminal"
@@ -118,44 +183,20 @@ scene() {
   end_terminal "$terminal"
 }
 
-# The bytes the scene's lumo has read so far (its file and its keys), by /proc; its command
-# line, with the scene's file in this run's own folder, is found once.
-bytes_read() {
-  local pid
-  pid=$(pgrep -f -x "$lumo $work/$1.txt")
-  awk '/^rchar:/ { print $2 }' "/proc/$pid/io" 2>/dev/null
-}
-
-# Sends the scene's keys, which draw nothing, and waits (a few seconds at most) until lumo has
-# read them all.
-type_unseen() {
-  local terminal=$1 name=$2 before
-  before=$(bytes_read "$name")
-  type_keys "$terminal" "$work/$name.keys"
-  for _ in $(seq 100); do
-    [ "$(bytes_read "$name")" = $((before + $(wc -c < "$work/$name.keys"))) ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
 # A resize scene: the first page at 80x25; the tmux window shrunk to the scene's size (GNU
 # screen inside it follows), where lumo shows the size message alone and takes the keys unseen;
 # then grown back to 80x25 with the scrollback cleared, so that only lumo's page drawn afresh
-# can fill the screen. Each step's picture is waited for before the next, and the keys' reading
-# before the growth.
+# can fill the screen. Each step's picture is waited for before the next, with every key read.
 resize_scene() {
   local terminal=$1 name=$2 locale=$3 columns=$4 rows=$5 failed=""
   start_terminal "$terminal" "$name" "$locale"
-  if ! wait_for "$picture" "$work/$name.first"; then
+  if ! find_key_wait || ! wait_for "$picture" "$work/$name.first"; then
     failed=first
   else
     tmux -L "$socket" resize-window -x "$columns" -y "$rows"
     if ! wait_for "$picture" "$work/$name.small"; then
       failed=small
-    elif ! type_unseen "$terminal" "$name"; then
-      failed=keys
-    elif ! wait_for "$picture" "$work/$name.small"; then
+    elif ! type_keys "$terminal" "$work/$name.keys" || ! wait_for "$picture" "$work/$name.small"; then
       failed=small
     else
       tmux -L "$socket" clear-history

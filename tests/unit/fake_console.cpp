@@ -1,4 +1,5 @@
-// A console, file system and memory that tests set up and read back.
+// A console, file system and memory that tests set up and read back; the fuzzers and the core
+// benchmarks stand the core on it too.
 #include "tests/unit/fake_console.h"
 
 #include <algorithm>
@@ -25,10 +26,12 @@ int writes;
 Charset charset;
 ConsoleSize size;
 void (*before_key)();
+bool measuring;
+unsigned long long written_bytes;
 
 static size_t next_key;
-static std::vector<std::string> opened;  // contents of each opened file, by handle
-static std::vector<size_t> offsets;      // read offset of each opened file
+static std::vector<const std::string*> opened;  // contents of each opened file, by handle
+static std::vector<size_t> offsets;             // read offset of each opened file
 static char*
     block;  // the one block memory_alloc handed out: exactly its size, so ASan sees overruns
 
@@ -48,6 +51,8 @@ void reset()
     size = {0, 0};
     too_small = false;
     before_key = nullptr;
+    measuring = false;
+    written_bytes = 0;
     next_key = 0;
     opened.clear();
     offsets.clear();
@@ -96,8 +101,11 @@ ConsoleSize console_size()
 
 void console_write(const char* bytes, unsigned n)
 {
-    fake::output.append(bytes, n);
     fake::writes++;
+    if (fake::measuring)
+        fake::written_bytes += n;
+    else
+        fake::output.append(bytes, n);
 }
 
 Charset console_charset()
@@ -119,7 +127,7 @@ int file_open(const char* name)
     auto found = fake::files.find(name);
     if (found == fake::files.end())
         return -1;
-    fake::opened.push_back(found->second);
+    fake::opened.push_back(&found->second);
     fake::offsets.push_back(0);
     fake::open_files++;
     return static_cast<int>(fake::opened.size() - 1);
@@ -127,7 +135,7 @@ int file_open(const char* name)
 
 int file_read(int file, char* bytes, unsigned n)
 {
-    const std::string& contents = fake::opened.at(static_cast<size_t>(file));
+    const std::string& contents = *fake::opened.at(static_cast<size_t>(file));
     size_t& offset = fake::offsets.at(static_cast<size_t>(file));
     size_t count = std::min<size_t>({n, fake::read_chunk, contents.size() - offset});
     if (fake::read_error_at >= 0) {  // reads from there on fail, even at the file's end
@@ -149,6 +157,10 @@ void file_close(int /*file*/)
 
 char* memory_alloc(unsigned size)
 {
+    if (fake::measuring) {
+        static char arena[TSIZE_MAX];
+        return size <= sizeof arena ? arena : nullptr;
+    }
     fake::alloc_tries.push_back(size);
     if (size > fake::alloc_limit)
         return nullptr;

@@ -1,4 +1,5 @@
-// A console, file system and memory that tests set up and read back.
+// A console, file system and memory that tests set up and read back; the fuzzers and the core
+// benchmarks stand the core on it too.
 #ifndef LUMO_TESTS_UNIT_FAKE_CONSOLE_H
 #define LUMO_TESTS_UNIT_FAKE_CONSOLE_H
 
@@ -23,6 +24,10 @@ extern int writes;                                // calls of console_write
 extern Charset charset;                           // what console_charset answers
 extern ConsoleSize size;                          // what console_size answers
 extern void (*before_key)();                      // called before each key is read, or nullptr
+// For the benchmarks: output is counted in written_bytes and not kept, and every load gets
+// the same block as it is, so that only the core's own work is timed.
+extern bool measuring;
+extern unsigned long long written_bytes;  // bytes console_write was given while measuring
 
 // What process_exit throws, so that a test sees the status.
 struct Exit {
