@@ -7,6 +7,10 @@ lumo (each build given) runs on the benchmarks' 60 KB file of 45-byte numbered l
     the start   from exec to a Ctrl-C read at once: loading, the first page and the end
     a scroll    (the run of 1000 one-line scrolls less the run of none) / 1000, each run
                 first moving the cursor to the bottom row, as bench/depth.py does
+    the loader  the instructions of load() and all it calls (callgrind collecting inside it
+                alone) per byte of the file, on that file and on a 60 KB text like source
+                code (short indented lines, blank ones, braces), on which the start is
+                counted too
   system calls (strace -f, in a fresh 80x25 pseudo-terminal, each viewer as ptybench.py
   drives it, under each LANG given)
     the run     from exec to the end, the quit key sent as soon as the first page is shown
@@ -47,6 +51,77 @@ def callgrind(program, path, key_bytes, folder):
                        stderr=subprocess.DEVNULL, check=True)
     with open(profile) as lines:
         return int(re.search(r"^(?:summary|totals): (\d+)", lines.read(), re.M).group(1))
+
+
+def source_lines():
+    """Lines like a C++ source file's, the same on every run: functions of a few indented
+    statements, loops and conditions, each after a comment, blank lines between; 25 bytes a
+    line on the average."""
+    state = 12345
+
+    def pick(choices):
+        nonlocal state
+        state = (state * 1103515245 + 12345) % 2 ** 31
+        return choices[(state >> 8) % len(choices)]
+
+    words = [b"count", b"line", b"text", b"buffer", b"size", b"next", b"row", b"column",
+             b"start", b"end", b"bytes", b"value", b"index", b"file", b"page", b"width",
+             b"offset", b"result"]
+    number = 0
+    while True:
+        number += 1
+        yield b"// Returns the %s of the %s, or 0 when the %s is empty." % (
+            pick(words), pick(words), pick(words))
+        yield b"static unsigned %s_%d(const char* %s, unsigned %s)" % (
+            pick(words), number, pick(words), pick(words))
+        yield b"{"
+        depth = 1
+        for _ in range(pick(range(3, 12))):
+            indent = b"    " * depth
+            kind, first, second = pick(range(6)), pick(words), pick(words)
+            if kind == 0 and depth < 3:
+                yield indent + b"for (unsigned i = 0; i < %s; i++) {" % first
+                depth += 1
+            elif kind == 1 and depth > 1:
+                depth -= 1
+                yield b"    " * depth + b"}"
+            elif kind == 2:
+                yield indent + b"if (%s[i] == '\\n')" % first
+                yield indent + b"    return %s + %d;" % (second, pick(range(100)))
+            elif kind == 3:
+                yield b""
+            else:
+                yield indent + b"%s = %s(%s, %d);" % (first, second, first, pick(range(1000)))
+        while depth > 1:
+            depth -= 1
+            yield b"    " * depth + b"}"
+        yield b"    return %s;" % pick(words)
+        yield b"}"
+        yield b""
+
+
+def write_source(path, size):
+    """Writes the text like source code, whole lines up to size bytes."""
+    text = bytearray()
+    for line in source_lines():
+        if len(text) + len(line) + 1 > size:
+            break
+        text += line + b"\n"
+    with open(path, "wb") as out:
+        out.write(text)
+
+
+def loader_instructions(program, path, folder):
+    """The instructions of load() and all it calls, per byte of the file at path."""
+    profile = os.path.join(folder, "callgrind.load")
+    with open(os.devnull, "rb") as no_keys, open(os.devnull, "wb") as null:
+        subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + profile,
+                        "--collect-atstart=no", "--toggle-collect=load(char const*)",
+                        program, path], stdin=no_keys, stdout=null,
+                       stderr=subprocess.DEVNULL, check=True)
+    with open(profile) as lines:
+        count = int(re.search(r"^(?:summary|totals): (\d+)", lines.read(), re.M).group(1))
+    return count / os.path.getsize(path)
 
 
 def instructions(program, path, folder):
@@ -119,8 +194,9 @@ def main():
         else:
             print("%s is not installed: not counted" % pager)
     with tempfile.TemporaryDirectory(prefix="lumo-counts-") as folder:
-        path = os.path.join(folder, "text.txt")
+        path, source = os.path.join(folder, "text.txt"), os.path.join(folder, "source.txt")
         write_file(path, FILE_BYTES)
+        write_source(source, FILE_BYTES)
         if shutil.which("valgrind"):
             for name, kind, program in viewers:
                 if kind not in ("lumo", "floor"):
@@ -128,6 +204,12 @@ def main():
                 start, scroll = instructions(program, path, folder)
                 print("%-12s instructions: the start %d, a one-line scroll %.0f"
                       % (name, start, scroll))
+                if kind == "lumo":
+                    print("%-12s instructions: the loader %.3f a byte, %.3f on source code, "
+                          "the start on source code %d"
+                          % (name, loader_instructions(program, path, folder),
+                             loader_instructions(program, source, folder),
+                             callgrind(program, source, b"\x03", folder)))
         else:
             print("valgrind is missing: no instruction counts (apt-get install valgrind)")
         if not shutil.which("strace"):

@@ -57,6 +57,109 @@ static unsigned copy_plain(const char* from, char* to, unsigned run)
     return static_cast<unsigned>(at - from);
 }
 
+// Sixteen bytes looked at at once, as GCC's and clang's vectors give them on every CPU: an SSE2
+// register on x86-64, plain words on a CPU without vectors. Lane i is the byte at i in memory
+// on every CPU, so the same bytes get the same answer everywhere.
+using Lanes = unsigned char __attribute__((vector_size(16)));
+using LaneHalves = unsigned long long __attribute__((vector_size(16)));
+constexpr unsigned LANES = sizeof(Lanes);
+// A turn of the loader's fast path: eight vectors, whose newlines make a byte of bits.
+constexpr unsigned TURN_VECTORS = 8, TURN_BYTES = TURN_VECTORS * LANES;
+
+// True when any lane holds a bit. The vectors are passed by reference, as a 32-bit x86 without
+// SSE would pass them otherwise than one with it, which GCC warns of.
+static inline bool lanes_any(const Lanes& lanes)
+{
+    LaneHalves halves = reinterpret_cast<LaneHalves>(lanes);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// Every lane's bits together, ORed into one byte.
+static inline unsigned lanes_or(const Lanes& lanes)
+{
+    LaneHalves halves = reinterpret_cast<LaneHalves>(lanes);
+    unsigned long long word = halves[0] | halves[1];
+    word |= word >> 32;
+    word |= word >> 16;
+    word |= word >> 8;
+    return static_cast<unsigned>(word & 0xFF);
+}
+
+// What a turn's newlines, a bit for each vector that holds one (the first vector's highest),
+// allow: the vectors without a newline that may come before the turn, -1 when the turn is
+// not to be copied whole, and the vectors without one that end it. A piece that reaches its
+// 126th character spans six whole vectors without a newline; a stretch of five at most, the
+// piece's characters before the turns counted as the vectors they fill, keeps every piece
+// below 112 characters, also the one that the last turn leaves unended.
+struct NewlineRuns {
+    signed char before[256];
+    unsigned char after[256];
+};
+
+// The runs of every byte of newline bits.
+static constexpr NewlineRuns newline_runs()
+{
+    NewlineRuns runs = {};
+    for (unsigned bits = 0; bits < 256; bits++) {
+        int leading = -1, run = 0, longest = 0;
+        for (int k = 7; k >= 0; k--) {
+            if ((bits >> k & 1) == 0) {
+                run++;
+                continue;
+            }
+            if (leading < 0)
+                leading = run;
+            longest = run > longest ? run : longest;
+            run = 0;
+        }
+        bool whole = leading >= 0 && longest <= 5 && run <= 5;
+        runs.before[bits] = static_cast<signed char>(whole ? 5 - leading : -1);
+        runs.after[bits] = static_cast<unsigned char>(run);
+    }
+    return runs;
+}
+static constexpr NewlineRuns NEWLINE_RUNS = newline_runs();
+
+// Copies whole turns of the bytes at from to to, up to turns of them, while a turn holds no
+// byte that a rule applies to but newlines, and no piece can reach its 126th character in it;
+// returns the bytes copied, a multiple of TURN_BYTES. taken is the piece's characters before
+// from, counted as the vectors they fill. A vector's 16 bytes cost about eight instructions on
+// x86-64 and a turn's newlines and its tests some thirty more, which buy the loader 0.77
+// instructions a byte against 2.0 with the word scan alone on bench/counts.py's numbered
+// lines, and 0.77 against 3.0 on its text like source code (musl).
+static unsigned copy_lines(const char* from, char* to, unsigned turns, unsigned taken)
+{
+    int quiet = static_cast<int>((taken + LANES - 1) / LANES);  // vectors without a newline
+    unsigned done = 0;
+    for (; turns > 0; turns--, done += TURN_BYTES) {
+        // Moved by 0x15, the bytes that a rule other than the newline's applies to (NUL, CR,
+        // 0x1A) come below 0x19, and with them 0x01 to 0x07 and 0x10 to 0x1F, which only send
+        // the turn the slow way; the tab, the newline (to 0x1F), the other control bytes and
+        // all from 0x20 up come from 0x19 up. Each lane of found gathers a bit from each
+        // vector: whether it holds a newline there.
+        Lanes lowest = ~Lanes{}, found = Lanes{};
+        const char* in = from + done;
+        char* out = to + done;
+#pragma GCC unroll 8
+        for (unsigned k = 0; k < TURN_VECTORS; k++, in += LANES, out += LANES) {
+            Lanes bytes;
+            __builtin_memcpy(&bytes, in, LANES);
+            __builtin_memcpy(out, &bytes, LANES);
+            Lanes moved = bytes ^ 0x15;
+            lowest = moved < lowest ? moved : lowest;
+            found = found + found - reinterpret_cast<Lanes>(moved == ('\n' ^ 0x15));
+        }
+        Lanes rules = reinterpret_cast<Lanes>(lowest < 0x19);
+        if (lanes_any(rules))
+            break;
+        unsigned newlines = lanes_or(found);
+        if (quiet > NEWLINE_RUNS.before[newlines])
+            break;
+        quiet = NEWLINE_RUNS.after[newlines];
+    }
+    return done;
+}
+
 // Fills the block with the file's next bytes: their count, 0 at the file's end, -1 on a
 // read error.
 static int refill(int file)
@@ -118,13 +221,78 @@ static bool take_rule_byte(Filling& at, char byte)
     return ++at.taken < LONGEST_LINE || end_piece(at, false);
 }
 
+// After a run of whole turns copied up to filled: where the piece being read starts, after
+// the text's last newline, which every turn copied holds, at most a few vectors back.
+static char* piece_start(char* filled, const char* line)
+{
+    char* start = filled;
+    while (start != line && start[-1] != '\n')
+        start--;
+    return start;
+}
+
+// Where the fast path stands in the block: it is tried from next on, and after a try that
+// copied nothing it waits wait bytes more than the last time before the next.
+struct FastPath {
+    const char* next;
+    unsigned wait;
+};
+
+// Copies the whole turns of the block from from up to end that need no rule but the newline
+// to filled, while they end before the fill limit, and returns the bytes copied; taken is the
+// piece's characters so far. A turn that is not taken is read the slow way before the next
+// try. In a text of CR LF lines or of long ones every turn fails, so each try that copies
+// nothing doubles the bytes read the slow way before the next. Not inlined and given the
+// piece's values, not the piece, so that fill keeps the piece in registers through the slow
+// way: a text of CR LF lines loads in 5.1 instructions a byte (4.9 without the turns) rather
+// than in 5.7.
+__attribute__((noinline)) static unsigned take_turns(const char* from, const char* end,
+                                                     char* filled, const char* limit,
+                                                     unsigned taken, FastPath& fast)
+{
+    if (filled > limit)
+        return 0;
+    unsigned left = static_cast<unsigned>(end - from), room = static_cast<unsigned>(limit - filled);
+    unsigned turns = (left < room ? left : room) / TURN_BYTES;
+    if (turns == 0)
+        return 0;
+    unsigned copied = copy_lines(from, filled, turns, taken);
+    if (copied == 0) {
+        fast.wait = fast.wait < sizeof block ? 2 * fast.wait : fast.wait;
+        fast.next = from + (fast.wait < left ? fast.wait : left);
+        return 0;
+    }
+    fast.wait = TURN_BYTES;
+    fast.next = from + copied + (left - copied > TURN_BYTES ? TURN_BYTES : left - copied);
+    return copied;
+}
+
+// Copies the block's whole turns from from on to the text that need no rule but the newline,
+// where the fast path may be tried and no NUL has cut the piece, and returns their bytes; the
+// piece being read then starts after the last newline of them.
+static unsigned copy_turns(Filling& at, const char* from, const char* end, FastPath& fast)
+{
+    if (from < fast.next || at.cut)
+        return 0;
+    unsigned copied = take_turns(from, end, at.filled, at.limit, at.taken, fast);
+    if (copied > 0) {
+        at.filled += copied;
+        at.line = piece_start(at.filled, at.line);
+        at.taken = static_cast<unsigned>(at.filled - at.line);
+    }
+    return copied;
+}
+
 // Appends the file's pieces to the text until its end, a 0x1A byte, a read error or the
-// fill limit. Between two bytes that need a rule the block is copied as it is, a word at a
-// time; the rest of a piece cut by a NUL is copied too, but filled does not move over it.
+// fill limit. Whole turns of lines that need no rule but their newlines are copied as they
+// are, 16 bytes at a time; between two bytes that need a rule the block is copied as it is,
+// a word at a time; the rest of a piece cut by a NUL is copied too, but filled does not move
+// over it.
 static void fill(int file)
 {
     Filling at = {text, text, text + (tsize - FILL_RESERVE), 0, false};
     const char *from = block, *end = block;  // the block's bytes read and not yet taken
+    FastPath fast = {block, TURN_BYTES};
     for (;;) {
         if (from == end) {
             int n = refill(file);
@@ -139,7 +307,10 @@ static void fill(int file)
             }
             from = block;
             end = block + n;
+            fast.next = block;
         }
+        if constexpr (WORD_SCAN)
+            from += copy_turns(at, from, end, fast);
         unsigned run = static_cast<unsigned>(end - from), room = LONGEST_LINE - at.taken;
         if (run > room)
             run = room;

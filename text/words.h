@@ -31,11 +31,27 @@ inline void store_word(char* bytes, Word word)
     __builtin_memcpy(bytes, &word, sizeof word);
 }
 
-// The top bit of each byte of word that is below limit (1 to 0x80). A borrow runs only
-// upward from a byte below limit, so the flag of the first such byte in memory is exact;
-// the flags after it may not be, and nothing here looks at them.
+// Whether the word's first byte in memory is its highest, where a borrow or a carry runs
+// backward in memory.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool HIGH_BYTE_FIRST = true;
+#else
+constexpr bool HIGH_BYTE_FIRST = false;
+#endif
+
+// The top bit of each byte of word that is below limit (1 to 0x80), exact up to the first
+// one in memory, on either byte order; nothing here looks at the flags after it. Subtracting
+// limit from every byte at once, a byte below it borrows from the next higher one, which is
+// then flagged too when it equals limit: that byte comes after it in memory on little-endian,
+// where the subtraction alone serves, but before it on big-endian (01 00, a space before a
+// tab). There the low seven bits of each byte are added to 0x80 - limit instead, which reaches
+// the byte's top bit exactly when they are limit or more and never carries out of the byte:
+// every flag exact, for one operation more, which the page's every word would pay for on
+// little-endian (a one-line scroll 5,502 instructions against 6,078, bench/counts.py, musl).
 constexpr Word bytes_below(Word word, unsigned char limit)
 {
+    if constexpr (HIGH_BYTE_FIRST)
+        return ~(((word & ~HIGH_BITS) + EVERY_BYTE * (0x80U - limit)) | word) & HIGH_BITS;
     return (word - EVERY_BYTE * limit) & ~word & HIGH_BITS;
 }
 
@@ -54,11 +70,9 @@ constexpr Word bytes_high(Word word)
 // Where in memory the first byte flagged in flags (not 0) stands in its word, 0 up.
 inline unsigned first_flagged(Word flags)
 {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return static_cast<unsigned>(__builtin_clzl(flags)) / 8;
-#else
+    if constexpr (HIGH_BYTE_FIRST)
+        return static_cast<unsigned>(__builtin_clzl(flags)) / 8;
     return static_cast<unsigned>(__builtin_ctzl(flags)) / 8;
-#endif
 }
 
 #endif

@@ -18,6 +18,16 @@ std::string load_contents(const std::string& contents)
     return fake::output;
 }
 
+// Short lines of about bytes bytes, most of them 8 bytes long: text that the loader copies
+// whole turns of at a time, 128 bytes of it, and that puts what follows at any offset of a turn.
+std::string short_lines(size_t bytes)
+{
+    std::string lines = repeat(bytes / 8, "1234567\n");
+    if (bytes % 8 != 0)
+        lines += std::string(bytes % 8 - 1, 'q') + "\n";
+    return lines;
+}
+
 struct LoadCase {
     const char* name;
     std::string contents;
@@ -122,6 +132,68 @@ TEST(Load, AppliesEachRuleWhereverItsByteFallsInTheWordsRead)
     }
 }
 
+TEST(Load, AppliesEachRuleWhereverItsByteFallsInTheTurnsRead)
+{
+    // Every byte value, after two turns of short lines and then 0 to 127 bytes of them, so at
+    // every offset of a turn and of each 16-byte vector in it, with 40 characters after it on
+    // its line (what a NUL cuts reaches into the next turn) and a turn of lines after that;
+    // read whole, and in reads of 200 bytes, where a turn crosses the reads.
+    std::string rest = std::string(40, 'd') + "\n", tail = short_lines(256);
+    for (unsigned extra = 0; extra < 128; extra++) {
+        std::string before = short_lines(256 + extra);
+        for (unsigned value = 0; value < 256; value++) {
+            char byte = static_cast<char>(value);
+            std::string kept = before + "abc" + byte + rest + tail, messages;
+            if (byte == '\r')
+                kept = before + "abc" + rest + tail;
+            if (byte == '\x1A')
+                kept = before + "abc\n", messages = SPLIT;
+            if (byte == '\0')
+                kept = before + "abc\n" + tail, messages = SPLIT;
+            if (byte == '\n')
+                kept = before + "abc\n" + rest + tail;
+            for (unsigned chunk : {1u << 20, 200u}) {
+                fake::reset();
+                fake::read_chunk = chunk;
+                std::string what = "byte " + std::to_string(value) + " after " +
+                                   std::to_string(256 + extra) + " bytes, reads of " +
+                                   std::to_string(chunk);
+                EXPECT_BYTES(messages, load_contents(before + "abc" + byte + rest + tail)) << what;
+                EXPECT_BYTES(kept, std::string(text)) << what;
+            }
+        }
+    }
+}
+
+TEST(Load, SplitsALongLineWhereverItFallsInTheTurnsRead)
+{
+    // Lines from just short of the 126 characters to twice them, after short lines that put
+    // them at every offset of a turn, with short lines after them: turns of lines are copied
+    // whole only while no piece in them can reach its 126th character.
+    std::string tail = short_lines(256), words = repeat(40, "ab\tcd ef ");
+    for (unsigned length : {95u, 96u, 111u, 112u, 125u, 126u, 127u, 200u, 251u, 252u, 253u}) {
+        std::string line = words.substr(0, length), pieces, messages;
+        size_t at = 0;
+        for (; length - at >= LONGEST_LINE; at += LONGEST_LINE) {
+            pieces += line.substr(at, LONGEST_LINE) + "\n";
+            messages += SPLIT;
+        }
+        pieces += line.substr(at) + "\n";
+        for (unsigned extra = 0; extra < 128; extra++) {
+            std::string before = short_lines(256 + extra);
+            for (unsigned chunk : {1u << 20, 300u}) {
+                fake::reset();
+                fake::read_chunk = chunk;
+                std::string what = std::to_string(length) + " characters after " +
+                                   std::to_string(256 + extra) + " bytes, reads of " +
+                                   std::to_string(chunk);
+                EXPECT_BYTES(messages, load_contents(before + line + "\n" + tail)) << what;
+                EXPECT_BYTES(before + pieces + tail, std::string(text)) << what;
+            }
+        }
+    }
+}
+
 TEST(Load, StopsAtTheFillLimitAfterAWholePiece)
 {
     // 70000 characters in lines of 10: loading stops at the first line that takes the text
@@ -138,6 +210,18 @@ TEST(Load, StopsAtTheFillLimitAfterAWholePiece)
     EXPECT_BYTES(repeat(25, SPLIT) + INCOMPLETE, load_contents(std::string(5000, 'x')));
     EXPECT_EQ(4096, tsize);
     EXPECT_EQ(repeat(25, std::string(126, 'x') + "\n"), std::string(text));
+
+    // Lines ended by a newline alone are copied whole turns at a time; the limit, 1024 bytes
+    // into the smallest buffer, falls at every offset of a turn, and still after a whole line.
+    for (unsigned extra = 0; extra < 128; extra++) {
+        fake::reset();
+        fake::alloc_limit = 2048;
+        std::string before = short_lines(extra), lines = repeat(200, "123456789\n");
+        size_t kept = 1025 - before.size() + 9;  // the line that passes 1024 bytes, whole
+        kept -= kept % 10;
+        EXPECT_BYTES(INCOMPLETE, load_contents(before + lines)) << extra;
+        EXPECT_BYTES(before + lines.substr(0, kept), std::string(text)) << extra;
+    }
 }
 
 TEST(Load, AppliesEachRuleToThePieceThatReachesTheFillLimit)
@@ -232,6 +316,19 @@ TEST(Load, KeepsTheLinesBeforeAReadError)
         EXPECT_EQ("", load_contents("abc\ndefg\nhij\n")) << c.error_at;
         EXPECT_STREQ(c.text, text) << c.error_at;
         EXPECT_EQ(0, fake::open_files);
+    }
+
+    // After whole turns of lines copied at once, the line that the failed read cuts is lost
+    // too: reads of 256 bytes of 10-byte lines, the second or the third failing.
+    std::string lines = repeat(60, "123456789\n");
+    for (long error_at : {256L, 512L}) {
+        fake::reset();
+        fake::read_chunk = 256;
+        fake::read_error_at = error_at;
+        EXPECT_EQ("", load_contents(lines)) << error_at;
+        EXPECT_BYTES(lines.substr(0, static_cast<size_t>(error_at - error_at % 10)),
+                     std::string(text))
+            << error_at;
     }
 }
 
