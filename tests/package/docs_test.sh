@@ -31,8 +31,10 @@ on_console() {
 }
 at_80x25=$(on_console 2000) at_80x50=$(on_console 4000)
 states doc/lumo.1.in "($buffer bytes in this version)"
-states doc/lumo.1.in "($at_80x25 bytes are left at 80\(mu25, $at_80x50 at 80\(mu50)"
-states doc/readme-dos.txt "at most $buffer bytes of text ($at_80x25 on an 80x25 console"
+states doc/lumo.1.in "$at_80x25 bytes are left at 80\(mu25, $at_80x50 at"
+states doc/readme-dos.txt "at most $buffer bytes of text"
+states doc/readme-dos.txt "80x25                        $at_80x25 bytes"
+states doc/readme-dos.txt "80x43, 80x50, 132x25         $at_80x50 bytes"
 newest=$(joined CHANGELOG.md | grep -oE 'text buffer (is|at) [0-9]+ bytes' | head -n 1)
 same "the newest text buffer of lumo.com in CHANGELOG.md" "text buffer at $buffer bytes" \
     "$(echo "$newest" | sed 's/ is / at /')"
