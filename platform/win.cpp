@@ -33,14 +33,14 @@ static INPUT_RECORD records[RECORDS_MAX];
 static DWORD records_read, records_taken;
 
 // The console's input brought something that may mean the window moved or changed size (any
-// event that is no key): the window is looked at before each write until a key's output has
-// gone to a window found as lumo has it. The console tells of no change of the window's own
-// size, and a program resizing it takes several steps, after the buffer's event too. A window
-// of another size found before a write is taken as a resize: the write is dropped and the next
-// key read asks for the page. A key alone costs no look.
+// event that is no key): the window is looked at before each key is handed on, until one is
+// handed on with the window found as lumo has it. The console tells of no change of the
+// window's own size, and a program resizing it takes several steps, after the buffer's event
+// too. A window of another size found before a key is taken as a resize: the key waits, and
+// the page is asked for first. The look comes before the key, not before its output, for the
+// key loop writes nothing for a key while the window is too small for the page. A key alone
+// costs no look.
 static bool window_in_doubt;
-static bool redraw_due;  // a window of another size was taken before a write
-static bool redrawing;   // the last code read_key gave was KEY_REDRAW
 
 // The codes of the last key event that the key loop has not had yet.
 static KeyCodes pending;
@@ -271,22 +271,18 @@ static void put_window_back()
     SetConsoleWindowInfo(output, TRUE, &window);
 }
 
-// Before a write while the window is in doubt: a moved window is put back; one of another size
-// is taken as a resize, and the write, made for the old window, is dropped (false) for the page
-// that the next key read asks for. A key's output written to the window as lumo has it ends the
-// doubt; a redraw's does not, for a resize may still be under way.
-static bool window_kept()
+// Before a key is handed on while the window is in doubt: a moved window is put back, and the
+// doubt ends; one of another size is taken as a resize (true), for the page that the key loop
+// is then asked for, and the doubt stays, for the resize may still be under way.
+static bool window_resized()
 {
     WindowFound found = look_at_window();
-    if (found == WindowFound::RESIZED && take_window()) {
-        redraw_due = true;
-        return false;
-    }
+    if (found == WindowFound::RESIZED && take_window())
+        return true;
     if (found == WindowFound::MOVED)
         put_window_back();
-    if (!redrawing)
-        window_in_doubt = false;
-    return true;
+    window_in_doubt = false;
+    return false;
 }
 
 // lumo's terminal takes the window over at the first sequence.
@@ -313,8 +309,6 @@ void console_cursor(short row, short column)
 // are. Without room for the terminal the console gets the bytes too.
 void console_write(const char* bytes, unsigned n)
 {
-    if (drawing_on() && window_in_doubt && !window_kept())
-        return;
     drawing_write(bytes, n);
 }
 
@@ -376,7 +370,7 @@ enum class ConsoleInput { KEY, NEW_WINDOW, FAILED };
 
 // A console input record that is no key leaves the window in doubt: a change of the buffer's
 // size, which may have changed the window and may be one step of a resize; the mouse, whose
-// wheel may be scrolling the window (put back only at the next write, so that the user may read
+// wheel may be scrolling the window (put back only at the next key, so that the user may read
 // what lies above the page meanwhile); the focus or the menu, which come when the user has been
 // at the window. A change of the buffer's size also makes lumo's terminal take the window anew,
 // once for the changes that came together: true when it did.
@@ -416,7 +410,7 @@ static ConsoleInput next_input()
 }
 
 // One code from the console's keys: what is left of the last key event, or the next one's;
-// KEY_REDRAW when the window changed first.
+// KEY_REDRAW when the window changed first, the code then kept for the next call.
 static short console_key()
 {
     if (pending_next == pending.count) {
@@ -431,6 +425,8 @@ static short console_key()
                 return KEY_REDRAW;
         }
     }
+    if (window_in_doubt && window_resized())
+        return KEY_REDRAW;
     return pending.code[pending_next++];
 }
 
@@ -456,16 +452,10 @@ Charset console_charset()
     return Charset::code_page;
 }
 
-// Console keys are translated to the codes DOS gives; redirected input comes byte by byte. A
-// window of another size taken before a write asks for the page first.
+// Console keys are translated to the codes DOS gives; redirected input comes byte by byte.
 short read_key()
 {
-    short code = KEY_REDRAW;
-    if (!redraw_due)
-        code = input_is_console ? console_key() : input_byte();
-    redraw_due = false;
-    redrawing = code == KEY_REDRAW;
-    return code;
+    return input_is_console ? console_key() : input_byte();
 }
 
 // Windows keeps handles within 32 bits, so that 32- and 64-bit programs can share them; the

@@ -76,10 +76,11 @@ std::vector<ConsoleScene> console_scenes()
     scenes.push_back({"regrown", file_of(lines), keys, "80x25", "new", "80x24,80x25", "waits",
                       model_picture(redrawn)});
     // Resized as a program resizes the console, each step apart, with no event but the
-    // console's own for the buffer, then a key typed at once (Ctrl-W, a row up), before whose
-    // echo lumo finds the window's last size: the size message while the window is too small,
-    // the page in the whole window once it is large enough; shrunk and grown back twice in each
-    // order; grown to 100x30 and back.
+    // console's own for the buffer, then a key typed at once (Ctrl-W, a row up), before which
+    // lumo finds the window's last size: the size message while the window is too small, the
+    // page in the whole window once it is large enough; shrunk and grown back twice in each
+    // order; grown to 100x30 and back; and grown with a letter typed, which shows on the page
+    // drawn for the new window, at the cursor.
     std::string up = keys + "\x17";
     std::string redrawn_up = drawn_page(lines, 2, 0) + CUP(23, 0);
     std::string twice_steps = "steps:80x20,steps:80x25,steps:80x20,steps:80x25,+1";
@@ -94,8 +95,10 @@ std::vector<ConsoleScene> console_scenes()
                       model_picture(redrawn_up, 30, 100)});
     scenes.push_back({"grown-back-steps", file_of(lines), up, "80x25", "new",
                       "steps:100x30,steps:80x25,+1", "waits", model_picture(redrawn_up)});
-    // Keys typed while the window is too small still act: Ctrl-X three times there and a
-    // letter, whose echo the page drawn after the grow takes away, then Ctrl-W.
+    scenes.push_back({"grown-typed", file_of(lines), keys + "x", "80x25", "new", "steps:100x30,+1",
+                      "waits", model_picture(redrawn + "x", 30, 100)});
+    // Keys typed while the window is too small still act, and show nowhere: Ctrl-X three times
+    // there and a letter, then Ctrl-W once the window has grown back.
     scenes.push_back({"small-keys", file_of(lines),
                       "\x18\x18\x18"
                       "a\x17",
