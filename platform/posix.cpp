@@ -18,8 +18,19 @@
 // the same step as it finds it there, so no fg falls between a look and a stop; only with
 // SIGTTOU ignored or blocked does lumo stop itself by SIGTTIN, as a read would. A group that
 // leads its session (xterm -e, script -c) is orphaned: the system carries out no stop there,
-// and lumo keeps the terminal. A terminal that is not lumo's controlling one belongs to another
-// session, whose shell may read it: it is left as found.
+// and lumo keeps the terminal.
+//
+// Another session's terminal. A terminal that is not lumo's controlling one belongs to another
+// session (su -c and setsid start lumo in a new one), whose shell reads it unless it waits for
+// a job: lumo takes it only while the program that started lumo's session holds its
+// foreground, that is while that shell waits for that program (su -c, setsid -w), and then as
+// its own one, every key lumo's, but for no job control, since no terminal signal reaches lumo
+// there. Where nothing holds it (setsid without -w, whose parent is gone), lumo ends with status
+// 1 at once, the terminal neither set nor drawn on nor read. The program that started lumo may
+// end while lumo runs (a Ctrl-C while the file loads ends setsid -w): the system then sends lumo
+// a SIGHUP, which gives the terminal back and ends lumo as a hang-up would. Only Linux tells
+// this (a process's foreground in /proc, a signal at a parent's end); elsewhere lumo ends with
+// status 1 on another session's terminal.
 //
 // Signals. Each handler is set by one sigaction call that also returns the action found, with
 // the handled signals blocked meanwhile; a SIG_IGN found on a signal that would end lumo is put
@@ -43,6 +54,9 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include "platform/locale_name.h"
 #include "platform/platform.h"
@@ -53,6 +67,7 @@ static pid_t group;                               // lumo's process group, which
 static bool stops_refused;                        // lumo's group leads its session: never stopped
 static volatile sig_atomic_t continued;           // a SIGCONT came
 static volatile sig_atomic_t look_at_foreground;  // the next key read looks at the foreground
+static bool borrowed;  // standard input is another session's terminal, held for lumo
 
 // True when lumo's process group is the foreground one of the terminal at fd. False when fd is
 // no terminal or not lumo's controlling one (tcgetpgrp fails there): such a terminal belongs to
@@ -82,6 +97,8 @@ static bool stop_as_a_read_would()
 // have left, which costs nothing here.
 static bool wait_for_foreground()
 {
+    if (borrowed)
+        return true;  // no job control reaches lumo from another session's terminal
     while (!in_foreground(STDIN_FILENO)) {
         if (tcdrain(STDIN_FILENO) != 0) {
             if (errno != EINTR)
@@ -91,6 +108,101 @@ static bool wait_for_foreground()
         }
     }
     return true;
+}
+
+// --- Another session's terminal ---
+
+#ifdef __linux__
+// Reads the numbers that follow the state in /proc/PID/stat: ppid, pgrp, session, tty_nr and
+// tpgid (the process's controlling terminal and the foreground group there); false when the
+// process is gone.
+static bool read_process_line(pid_t pid, long numbers[5])
+{
+    char path[32] = "/proc/";
+    char digits[16];
+    int n = 0;
+    for (long rest = pid; rest > 0 && n < 16; rest /= 10)
+        digits[n++] = static_cast<char>('0' + rest % 10);
+    int at = 6;
+    while (n > 0)
+        path[at++] = digits[--n];
+    const char tail[] = "/stat";
+    for (char c : tail)
+        path[at++] = c;
+    int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    char line[512];
+    ssize_t got = read(file, line, sizeof line - 1);
+    close(file);
+    if (got <= 0)
+        return false;
+    line[got] = '\0';
+    const char* p = line;
+    for (const char* q = line; *q; q++)  // the name ends at the last ')': it may hold one
+        if (*q == ')')
+            p = q + 1;
+    if (p == line || *p++ != ' ' || !*p++)
+        return false;  // no name, or no state after it
+    for (int i = 0; i < 5; i++) {
+        char* end;
+        numbers[i] = strtol(p, &end, 10);
+        if (end == p)
+            return false;
+        p = end;
+    }
+    return true;
+}
+
+// Reads the line of the program that started lumo's session: the first of lumo's forebears
+// outside it, lumo's parent where lumo leads the session (setsid -w), or the parent of the
+// shell that su -c started and that runs lumo as its child. False when one is gone.
+static bool read_session_starter(long numbers[5])
+{
+    pid_t own_session = getsid(0);
+    pid_t forebear = getppid();
+    for (int step = 0; step < 16; step++) {
+        if (!read_process_line(forebear, numbers))
+            return false;
+        if (numbers[2] != own_session)
+            return true;
+        forebear = static_cast<pid_t>(numbers[0]);
+    }
+    return false;
+}
+#endif
+
+// Whether the program that started lumo's session holds the terminal at fd for it: it has that
+// terminal for its controlling one and is in its foreground process group, as a job of the
+// terminal's shell is while the shell waits for it. A parent that is gone has left lumo to a
+// process of the system's, which holds no terminal's foreground.
+static bool starter_holds(int fd)
+{
+#ifdef __linux__
+    long starter[5];  // ppid, pgrp, session, tty_nr, tpgid
+    struct stat terminal;
+    if (!read_session_starter(starter) || fstat(fd, &terminal) != 0)
+        return false;
+    return starter[3] == static_cast<long>(terminal.st_rdev) && starter[4] > 0 &&
+           starter[1] == starter[4];
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
+// Borrows another session's terminal, where the program that started lumo's session holds it;
+// ends lumo with status 1 where nothing does. The system is first asked for a SIGHUP when
+// lumo's parent ends (once asked, an end a moment later still comes as the signal), so no look
+// misses it; a shell between su and lumo ends when su ends it.
+static void borrow_or_end()
+{
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGHUP);
+#endif
+    if (!starter_holds(STDIN_FILENO))
+        process_exit(1);
+    borrowed = true;
 }
 
 // --- Terminal settings ---
@@ -119,11 +231,18 @@ static void unblock(const sigset_t* old)
     sigprocmask(SIG_SETMASK, old, nullptr);
 }
 
-// Puts the wanted mode on the terminal, when lumo wants one and holds the foreground.
+// Whether the terminal is lumo's to set just now: its controlling one with lumo in the
+// foreground, or another session's borrowed.
+static bool terminal_is_lumos()
+{
+    return borrowed || in_foreground(STDIN_FILENO);
+}
+
+// Puts the wanted mode on the terminal, when lumo wants one and holds the terminal.
 // Called with the handled signals blocked, or from a handler.
 static void apply()
 {
-    if (wanted == UNTAKEN || !in_foreground(STDIN_FILENO))
+    if (wanted == UNTAKEN || !terminal_is_lumos())
         return;
     if (tcsetattr(STDIN_FILENO, TCSANOW, wanted == KEYS ? &keys : &loading) == 0)
         applied = 1;
@@ -136,7 +255,7 @@ static void restore()
     if (!applied)
         return;
     applied = 0;
-    if (in_foreground(STDIN_FILENO))
+    if (terminal_is_lumos())
         tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
@@ -178,11 +297,19 @@ static void make_modes()
 }
 
 // Takes the terminal in the loading mode, where keys come from lumo's controlling terminal and
-// lumo holds its foreground (a standard input that is no terminal has no foreground to wait
-// for).
+// lumo holds its foreground, or from another session's terminal held for it (a standard input
+// that is no terminal has no foreground to wait for).
 void console_take()
 {
-    if (!wait_for_foreground() || tcgetattr(STDIN_FILENO, &saved) != 0)
+    pid_t foreground = tcgetpgrp(STDIN_FILENO);  // one look, in the foreground the only one
+    if (foreground < 0 && errno == ENOTTY) {
+        if (!isatty(STDIN_FILENO))
+            return;
+        borrow_or_end();  // a terminal, but another session's
+    } else if (foreground != group && !wait_for_foreground()) {
+        return;
+    }
+    if (tcgetattr(STDIN_FILENO, &saved) != 0)
         return;
     make_modes();
     sigset_t old;

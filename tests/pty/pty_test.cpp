@@ -207,19 +207,17 @@ TEST_F(EndingSignals, EachGivesTheSettingsBackAndEndsLumoByItself)
 }
 
 // What lumo finds at its start: signals ignored, odd descriptors, a terminal that is not its
-// own. Each case sends the signals once the page is drawn (or what shows lumo ready), then
-// types the keys; the output, the status and the settings at the end are compared whole.
+// own. Each case sends the signals once the page is drawn, then types the keys; the output,
+// the status and the settings at the end are compared whole.
 TEST_F(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
 {
     FirstCase first = first_case();
     Placing nohup, background_job, nonblocking, write_only, background_no_stop, no_session_terminal,
         other_session;
     // A terminal that is not lumo's controlling one is some other session's, whose shell may
-    // read it: it is left as found, its own echo and line editing stay, and Ctrl-D twice ends
-    // the keys.
+    // read it: where the program that started lumo does not hold it, lumo leaves it alone.
     no_session_terminal.controlling = false;
     other_session.session_leader = false;
-    const std::string untaken_page = through_onlcr(first.page);
     nohup.ignored = {SIGHUP};
     background_job.ignored = {SIGINT, SIGQUIT};
     nonblocking.nonblocking = true;
@@ -232,7 +230,6 @@ TEST_F(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
         std::vector<int> sent;
         std::string keys, output;
         int status;
-        std::string ready{};  // what shows lumo waiting for the keys; empty: the first page
     } const starts[] = {
         {"SIGHUP ignored, as under nohup", nohup, {SIGHUP}, "x\x03", first.page + "x<03>", 0},
         {"SIGINT and SIGQUIT ignored, as in a background job without job control",
@@ -261,26 +258,25 @@ TEST_F(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
          "",
          through_onlcr(first.page),
          1},
-        {"no controlling terminal (setsid), keys from a terminal: it is left as found",
+        {"no controlling terminal (setsid), keys from a terminal that nothing holds for lumo: "
+         "status 1 at once, nothing drawn",
          no_session_terminal,
          {},
-         "x\x04\x04",
-         untaken_page + "x" + "x",
-         0,
-         untaken_page},
-        {"a process group of another session's, keys from a terminal: it is left as found, "
-         "and lumo does not wait for its foreground",
+         "",
+         "",
+         1},
+        {"a process group of another session's, keys from a terminal that nothing holds for "
+         "lumo: status 1 at once, nothing drawn, no wait for its foreground",
          other_session,
          {},
-         "x\x04\x04",
-         untaken_page + "x" + "x",
-         0,
-         untaken_page},
+         "",
+         "",
+         1},
     };
     write_file(folder + "/file.txt", first.file);
     for (const auto& s : starts) {
         Terminal terminal = start_on_terminal({folder + "/file.txt"}, s.placing);
-        read_until(terminal, s.keys.empty() ? s.output : s.ready.empty() ? first.page : s.ready);
+        read_until(terminal, s.keys.empty() ? s.output : first.page);
         for (int sig : s.sent)
             kill(terminal.pid, sig);
         if (!s.keys.empty())
