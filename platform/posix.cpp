@@ -1,16 +1,18 @@
 // The console on POSIX: a terminal in raw mode, or whatever standard input and output are.
 //
 // The terminal. lumo takes it (raw keys, no echo) only when standard input is its controlling
-// terminal and lumo's process group is in the terminal's foreground, and puts the settings it
-// found then back on every way out: the end of the run, every signal that ends a process, and
-// every stop. console_start only learns (the output's size, the character set, the signals) and
-// changes nothing, so that a wrong command line or a terminal too small never waits and never
-// touches the terminal; console_take takes it. While the file loads, Ctrl-C, Ctrl-\ and Ctrl-Z
-// are still signals, so that a file that never comes traps nobody; console_keys makes them keys.
-// console_end is the one idempotent way back. Two flags record the mode lumo wants (none,
-// loading, keys) and whether the terminal holds it; they, and the terminal, change only with
-// the handled signals blocked, and the handlers block the same set, so a handler always finds
-// the terminal as the flags say.
+// terminal and lumo's process group is in the terminal's foreground, or another session's
+// terminal held for it (below), and puts the settings it found then back on every way out: the
+// end of the run, every signal that ends a process, and every stop. console_start only learns
+// (the output's size, the character set, the signals) and changes nothing, so that a wrong
+// command line or a terminal too small never waits and never touches the terminal;
+// console_take takes it. While the file loads, Ctrl-C, Ctrl-\ and Ctrl-Z are still signals, so
+// that a file that never comes traps nobody, but each one whose signal cannot act (ignored,
+// blocked, a stop lumo refuses) is disabled (_POSIX_VDISABLE) and is a key; console_keys makes
+// them all keys. console_end is the one idempotent way back. Two flags record the mode lumo
+// wants (none, loading, keys) and whether the terminal holds it; they, and the terminal, change
+// only with the handled signals blocked, and the handlers block the same set, so a handler
+// always finds the terminal as the flags say.
 //
 // Jobs and the foreground. A group in the background waits stopped until it is brought to the
 // foreground, looked at when lumo takes the terminal and again before the first page. It waits
@@ -219,6 +221,7 @@ static struct termios loading, keys;   // the two modes, made from saved
 static volatile sig_atomic_t wanted;   // UNTAKEN, LOADING or KEYS
 static volatile sig_atomic_t applied;  // the terminal holds lumo's mode and must be given back
 static sigset_t handled;               // every signal lumo has a handler for
+static sigset_t inert;                 // signals found ignored and kept so, or left blocked
 
 // Blocks the handled signals, so that no handler meets the flags and the terminal half changed.
 static void block_handled(sigset_t* old)
@@ -269,6 +272,23 @@ void console_end()
     unblock(&old);
 }
 
+// A signal character whose signal cannot act in this run is no signal character while the file
+// loads but a key, kept with the keys typed around it: the terminal throws away all that was
+// typed ahead at every signal character, also at one whose signal does nothing. Ctrl-Z cannot
+// act where lumo refuses stops, and on another session's terminal its stop would reach the
+// program that waits for lumo, whose shell would then take the terminal back from under it.
+static void disable_inert_characters()
+{
+#if defined(_POSIX_VDISABLE) && _POSIX_VDISABLE != -1
+    if (sigismember(&inert, SIGINT))
+        loading.c_cc[VINTR] = _POSIX_VDISABLE;
+    if (sigismember(&inert, SIGQUIT))
+        loading.c_cc[VQUIT] = _POSIX_VDISABLE;
+    if (sigismember(&inert, SIGTSTP) || stops_refused || borrowed)
+        loading.c_cc[VSUSP] = _POSIX_VDISABLE;
+#endif
+}
+
 // Makes the two modes from the settings found.
 static void make_modes()
 {
@@ -294,6 +314,7 @@ static void make_modes()
     // While the file loads, the keys are raw but Ctrl-C, Ctrl-\ and Ctrl-Z still signal.
     loading = keys;
     loading.c_lflag |= ISIG;
+    disable_inert_characters();
 }
 
 // Takes the terminal in the loading mode, where keys come from lumo's controlling terminal and
@@ -361,13 +382,16 @@ static Handler set_handler(int sig, Handler handler)
     return found.sa_handler;
 }
 
-// Handles a signal that would end lumo unless it was ignored when lumo started: nohup's
-// SIGHUP and a background job's SIGINT and SIGQUIT stay ignored. A signal that comes while the
-// handler stands in for SIG_IGN waits blocked until SIG_IGN is back, which drops it.
+// Handles a signal that would end or stop lumo unless it was ignored when lumo started:
+// nohup's SIGHUP and a background job's SIGINT and SIGQUIT stay ignored, and inert. A signal
+// that comes while the handler stands in for SIG_IGN waits blocked until SIG_IGN is back,
+// which drops it.
 static void handle_unless_ignored(int sig, Handler handler)
 {
-    if (set_handler(sig, handler) == SIG_IGN)
+    if (set_handler(sig, handler) == SIG_IGN) {
         set_handler(sig, SIG_IGN);
+        sigaddset(&inert, sig);
+    }
 }
 
 // Raises sig at its default action and lets it through: the process ends or stops here.
@@ -479,6 +503,7 @@ static void take_signals()
     list_handled();
     sigset_t found;
     sigprocmask(SIG_BLOCK, &handled, &found);
+    inert = found;
     for (int sig : ENDING)
         handle_unless_ignored(sig, on_ending);
 #if defined(SIGRTMIN) && defined(SIGRTMAX)

@@ -626,6 +626,14 @@ pid_t lumo_started_by(pid_t forebear)
     return found;
 }
 
+int keys_waiting(const Terminal& terminal)
+{
+    int n = 0;
+    if (ioctl(terminal.slave, FIONREAD, &n) != 0)
+        return 0;
+    return n;
+}
+
 std::string left_unread(const Terminal& terminal)
 {
     int flags = fcntl(terminal.slave, F_GETFL);

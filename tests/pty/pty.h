@@ -138,6 +138,9 @@ void resize_terminal(const Terminal& terminal, unsigned short columns, unsigned 
 // child or grandchild, or the test's own once orphaned (where the test is a subreaper); -1
 // when none came within the patience.
 pid_t lumo_started_by(pid_t forebear);
+// How many bytes the terminal holds for a read just now: the keys typed that its line
+// discipline has taken in (all of one write at once) and nobody has read yet.
+int keys_waiting(const Terminal& terminal);
 // The keys typed into the terminal that nobody has read, once nobody else reads it.
 std::string left_unread(const Terminal& terminal);
 // Whether two sets of terminal settings are the same in every flag and control character.

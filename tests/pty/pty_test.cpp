@@ -480,6 +480,79 @@ TEST_F(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
     }
 }
 
+// Keys typed while the file loads, a signal character among them: one whose signal cannot act
+// (ignored or blocked when lumo started, as under sh -c 'trap "" INT QUIT TSTP; exec lumo
+// FILE', or a Ctrl-Z where lumo leads its session, as under script -c) is a key like the keys
+// around it, and none is thrown away; one whose signal acts still acts. The writer stalls half
+// way until the keys are typed.
+TEST_F(BlockingFile, ASignalCharacterThatCannotActIsKeptAsAKey)
+{
+    FirstCase first = first_case();
+    std::string half = first.file.substr(0, first.file.size() / 2);
+    Placing ignoring, blocking, leader, ignoring_int;
+    ignoring.ignored = {SIGINT, SIGQUIT, SIGTSTP};
+    blocking.blocked = {SIGINT};
+    ignoring_int.ignored = {SIGINT};
+    struct {
+        const char* name;
+        Placing placing;
+        std::string keys;    // typed while the file loads
+        std::string after;   // typed once lumo has shown the page and those keys
+        std::string output;  // everything lumo wrote in the end
+        int status;
+    } const loads[] = {
+        {"SIGINT, SIGQUIT and SIGTSTP ignored: Ctrl-C", ignoring,
+         "abc\x03"
+         "def",
+         "", first.page + "abc<03>", 0},
+        {"SIGINT, SIGQUIT and SIGTSTP ignored: Ctrl-\\", ignoring,
+         "abc\x1C"
+         "def",
+         "\x03", first.page + "abc<1C>def<03>", 0},
+        {"SIGINT, SIGQUIT and SIGTSTP ignored: Ctrl-Z", ignoring,
+         "abc\x1A"
+         "def",
+         "\x03", first.page + "abc<1A>def<03>", 0},
+        {"SIGINT blocked: Ctrl-C", blocking,
+         "abc\x03"
+         "def",
+         "", first.page + "abc<03>", 0},
+        {"lumo leads its session, which the system stops for no Ctrl-Z", leader,
+         "abc\x1A"
+         "def",
+         "\x03", first.page + "abc<1A>def<03>", 0},
+        {"SIGINT ignored, SIGQUIT not: Ctrl-C is a key, Ctrl-\\ ends lumo by SIGQUIT", ignoring_int,
+         "abc\x03\x1C", "", "", 128 + SIGQUIT},
+    };
+    for (const auto& l : loads) {
+        std::string fifo = folder + "/fifo" + std::to_string(&l - loads);
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        int writer = open(fifo.c_str(), O_RDWR);  // a writer from the start, so open goes on
+        ASSERT_EQ(static_cast<ssize_t>(half.size()), write(writer, half.data(), half.size()));
+        Terminal terminal = start_on_terminal({fifo}, l.placing);
+        EXPECT_TRUE(wait_for_change(terminal, terminal.initial)) << l.name;
+        type_keys(terminal, l.keys);
+        if (l.status == 0) {
+            // The keys taken in while the terminal is in the loading mode, before the rest.
+            EXPECT_TRUE(wait_until([&] { return keys_waiting(terminal) > 0; })) << l.name;
+            std::string rest = first.file.substr(half.size());
+            EXPECT_EQ(static_cast<ssize_t>(rest.size()), write(writer, rest.data(), rest.size()));
+            close(writer);
+            writer = -1;
+        }
+        if (!l.after.empty()) {
+            read_until(terminal, l.output.substr(0, l.output.size() - 4));  // all but "<03>"
+            type_keys(terminal, l.after);
+        }
+        EXPECT_EQ(l.status, wait_for_end(terminal)) << l.name;
+        EXPECT_BYTES(l.output, terminal.seen) << l.name;
+        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << l.name;
+        if (writer >= 0)
+            close(writer);
+        close_terminal(terminal);
+    }
+}
+
 // What a shell with job control does with lumo, its job.
 enum class JobEvent {
     started_in_background,
