@@ -4,13 +4,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -109,7 +113,18 @@ static bool inherits(const Placing& placing, int fd)
     for (int fd = 3; fd < 1024; fd++)
         if (!inherits(placing, fd))
             close(fd);
-    exec_lumo(program, args, envp);
+    if (placing.wrapper.empty())
+        exec_lumo(program, args, envp);
+    std::vector<std::string> words = placing.wrapper;
+    words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvpe(argv[0], argv.data(), envp);
+    _exit(127);
 }
 
 // Forks with every signal blocked in the child, until become_lumo has set lumo's: a signal
@@ -154,8 +169,10 @@ static void on_child(int /*sig*/)
 
 // In the child: a shell with job control in a session of its own on the terminal, running
 // lumo as its one job. It reports lumo's pid and then each wait status of it; when lumo
-// stops, it takes the terminal back. It follows the test's orders to continue the job
-// whenever they come, also while the job runs, as a shell's fg and bg do.
+// stops or ends, it takes the terminal back, and it stays, as an interactive shell does, until
+// the test closes the terminal (its end would hang up the terminal's foreground group). It
+// follows the test's orders to continue the job whenever they come, also while the job runs,
+// as a shell's fg and bg do.
 [[noreturn]] static void be_shell(const Terminal& terminal, const std::string& program,
                                   const std::vector<std::string>& args, const Placing& placing,
                                   int reports, int orders, char* const* envp)
@@ -219,9 +236,10 @@ static void on_child(int /*sig*/)
             int wstatus = 0;
             while (waitpid(job, &wstatus, WUNTRACED | WNOHANG) == job) {
                 write_all(reports, &wstatus, sizeof wstatus);
-                if (!WIFSTOPPED(wstatus))
-                    _exit(0);
-                hold();
+                if (WIFSTOPPED(wstatus))
+                    hold();
+                else  // its prompt back, with the settings the job left
+                    tcsetpgrp(terminal.slave, getpgrp());
             }
         }
         if (ready[1].revents & (POLLIN | POLLHUP)) {
@@ -376,14 +394,19 @@ static int wait_for_job(Terminal& terminal)
     return -1;
 }
 
+int wait_for_end_of(Terminal& terminal, pid_t child)
+{
+    int status = wait_child(child, TERMINAL_PATIENCE_MS, [&] { read_some(terminal, 1); });
+    while (read_some(terminal, 0)) {
+    }
+    return status;
+}
+
 int wait_for_end(Terminal& terminal)
 {
     if (terminal.shell >= 0)
         return wait_for_job(terminal);
-    int status = wait_child(terminal.pid, TERMINAL_PATIENCE_MS, [&] { read_some(terminal, 1); });
-    while (read_some(terminal, 0)) {
-    }
-    return status;
+    return wait_for_end_of(terminal, terminal.pid);
 }
 
 void close_terminal(Terminal& terminal)
@@ -488,8 +511,8 @@ void add_shim(Placing& placing, Hold hold, Shim& shim, int nth)
     int reports[2], go[2];
     if (pipe(reports) != 0 || pipe(go) != 0)
         throw std::runtime_error("pipe failed");
-    const char* moments[] = {"first_key_wait", "found_background", "before_setting",
-                             "after_setting", "settings"};
+    const char* moments[] = {"first_look",     "first_key_wait", "found_background",
+                             "before_setting", "after_setting",  "settings"};
     placing.environment.push_back(std::string("LD_PRELOAD=") + LUMO_SHIM);
     placing.environment.push_back(std::string("LUMO_SHIM=") + moments[static_cast<int>(hold)] +
                                   "," + std::to_string(reports[1]) + "," + std::to_string(go[0]) +
@@ -548,4 +571,77 @@ bool same_settings(const struct termios& a, const struct termios& b)
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
            cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// The parent's pid in the process's line of /proc; -1 when it is gone.
+static pid_t parent_of(pid_t pid)
+{
+    std::string line = read_file("/proc/" + std::to_string(pid) + "/stat");
+    size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos)
+        return -1;
+    std::istringstream after(line.substr(name_end + 1));
+    std::string state;
+    pid_t parent = -1;
+    after >> state >> parent;
+    return parent;
+}
+
+// The program a process runs, by /proc; empty when it is gone.
+static std::string program_of(pid_t pid)
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), path, sizeof path);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+// Whether the process descends from the forebear, or was left to the test.
+static bool started_by(pid_t pid, pid_t forebear)
+{
+    for (int step = 0; step < 16 && pid > 1; step++) {
+        pid = parent_of(pid);
+        if (pid == forebear || pid == getpid())
+            return true;
+    }
+    return false;
+}
+
+pid_t lumo_started_by(pid_t forebear)
+{
+    char* real = realpath(lumo_path().c_str(), nullptr);
+    std::string lumo = real ? real : lumo_path();
+    free(real);
+    pid_t found = -1;
+    wait_until([&] {
+        DIR* processes = opendir("/proc");
+        for (struct dirent* entry; processes && found < 0 && (entry = readdir(processes));) {
+            pid_t pid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
+            if (pid > 0 && program_of(pid) == lumo && started_by(pid, forebear))
+                found = pid;
+        }
+        if (processes)
+            closedir(processes);
+        return found > 0;
+    });
+    return found;
+}
+
+int keys_waiting(const Terminal& terminal)
+{
+    int n = 0;
+    if (ioctl(terminal.slave, FIONREAD, &n) != 0)
+        return 0;
+    return n;
+}
+
+std::string left_unread(const Terminal& terminal)
+{
+    int flags = fcntl(terminal.slave, F_GETFL);
+    fcntl(terminal.slave, F_SETFL, flags | O_NONBLOCK);
+    std::string unread;
+    char bytes[256];
+    for (ssize_t n; (n = read(terminal.slave, bytes, sizeof bytes)) > 0;)
+        unread.append(bytes, static_cast<size_t>(n));
+    fcntl(terminal.slave, F_SETFL, flags);
+    return unread;
 }

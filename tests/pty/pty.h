@@ -53,11 +53,15 @@ struct Placing {
     // (before a job in the background starts, and after a stop); the shell puts the ones it
     // found back before it hands the terminal to the job. nullptr: the shell leaves them alone.
     const struct termios* prompt = nullptr;
+    // A program the job starts lumo through, such as setsid -w: its words, then lumo's path
+    // and arguments. The job is then that program, and lumo its child (lumo_started_by).
+    std::vector<std::string> wrapper;
 };
 // A moment of lumo's run at which the tests' shim (preloaded) holds it until the test lets it
 // go on, so that what the test does then comes exactly there; or, for `settings`, no hold but
 // a report of every change of the terminal's settings.
 enum class Hold {
+    first_look,        // just before lumo first looks at its terminal's foreground
     first_key_wait,    // just before lumo first waits for a key (read or pselect)
     found_background,  // just after lumo first finds itself in the terminal's background
     before_setting,    // just before lumo's nth change of the terminal's settings
@@ -98,6 +102,9 @@ bool read_until(Terminal& terminal, const std::string& wanted);
 // Waits for lumo to end, reading what it still writes: its exit status, or 128 + the signal
 // that ended it; -1 when it is still running after a few seconds (it is then killed).
 int wait_for_end(Terminal& terminal);
+// wait_for_end for another child of the test's than the terminal's own, such as a lumo left to
+// the test as its subreaper.
+int wait_for_end_of(Terminal& terminal, pid_t child);
 // For a shell's job: waits for the shell's next report of lumo, reading what lumo writes;
 // the wait status, or -1 when none came within a few seconds.
 int next_report(Terminal& terminal);
@@ -127,6 +134,15 @@ bool signal_blocked(pid_t pid, int sig);
 // Gives the terminal a new size, as a terminal window resized does: lumo's process group gets
 // SIGWINCH when it is the terminal's foreground one.
 void resize_terminal(const Terminal& terminal, unsigned short columns, unsigned short rows);
+// The lumo that the program started (a wrapper's pid), found once it runs lumo's program: its
+// child or grandchild, or the test's own once orphaned (where the test is a subreaper); -1
+// when none came within the patience.
+pid_t lumo_started_by(pid_t forebear);
+// How many bytes the terminal holds for a read just now: the keys typed that its line
+// discipline has taken in (all of one write at once) and nobody has read yet.
+int keys_waiting(const Terminal& terminal);
+// The keys typed into the terminal that nobody has read, once nobody else reads it.
+std::string left_unread(const Terminal& terminal);
 // Whether two sets of terminal settings are the same in every flag and control character.
 bool same_settings(const struct termios& a, const struct termios& b);
 

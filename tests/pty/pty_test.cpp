@@ -4,7 +4,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
-#include <iostream>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -14,43 +13,39 @@
 #include "tests/lib/bytes.h"
 #include "tests/lib/cases.h"
 #include "tests/lib/run.h"
+#include "tests/pty/fixture.h"
 #include "tests/pty/pty.h"
 
 namespace {
 
+// Every suite here gives each test a folder of its own.
+using BlockingFile = InFolder;
+using EndingSignals = InFolder;
+using Jobs = InFolder;
+using NonBlockingOutput = InFolder;
+using StartingConditions = InFolder;
+using TerminalFaults = InFolder;
+using TerminalSize = InFolder;
+
 // A terminal running lumo on a file of 30 numbered lines, with the first page drawn.
-class OnTerminal : public ::testing::Test {
+class OnTerminal : public InFolder {
   protected:
+    // Starts lumo on a new terminal and waits for the first page.
     void SetUp() override
     {
-        start();
-    }
-    void TearDown() override
-    {
-        finish();
-    }
-
-    // Starts lumo on a new terminal and waits for the first page.
-    void start()
-    {
-        first = cases().front();
-        folder = temp_folder();
+        InFolder::SetUp();
         write_file(folder + "/file.txt", first.file);
-        page = first.output.substr(0, first.output.size() - 4);  // all but the "<03>"
         terminal = start_on_terminal({folder + "/file.txt"});
         read_until(terminal, page);
         ASSERT_BYTES(page, terminal.seen);
     }
-    // Closes the terminal and removes the file; harmless when done already.
-    void finish()
+    void TearDown() override
     {
         close_terminal(terminal);
-        if (!folder.empty())
-            remove_folder(folder);
-        folder.clear();
+        InFolder::TearDown();
     }
-    Case first;
-    std::string folder, page;
+    Case first = cases().front();
+    std::string page = first_case().page;
     Terminal terminal;
 };
 
@@ -97,7 +92,7 @@ void flood_with_redraws(Terminal& terminal)
         << "lumo never waited to write a redraw";
 }
 
-TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
+TEST_F(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
 {
     struct {
         const char* name;
@@ -121,7 +116,6 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
     std::string page = first.output.substr(0, first.output.size() - 4);  // all but the "<03>"
     std::string redraw = page.substr(CUP(0, 0).size() + ED.size());      // show() alone
     for (const auto& f : faults) {
-        std::string folder = temp_folder();
         // Scrolling that redraws on every key needs more lines than the first page's 30.
         std::string long_file;
         for (int i = 0; i < 3000; i++)
@@ -182,32 +176,7 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
             EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << f.name;
         }
         close_terminal(terminal);
-        remove_folder(folder);
     }
-}
-
-// The first case of the table: its file and page, for the tests below.
-struct FirstCase {
-    std::string file, page, redraw;  // page: all but the "<03>"; redraw: show() alone
-};
-
-FirstCase first_case()
-{
-    Case first = cases().front();
-    std::string page = first.output.substr(0, first.output.size() - 4);
-    return {first.file, page, page.substr(CUP(0, 0).size() + ED.size())};
-}
-
-// The lowest real-time signal that lumo's C library lets it catch: the tests' own C library's
-// SIGRTMIN, unless the build says lumo's differs (musl keeps 32 to 34 for itself, glibc 32
-// and 33).
-int lumo_sigrtmin()
-{
-#ifdef LUMO_SIGRTMIN
-    return LUMO_SIGRTMIN;
-#else
-    return SIGRTMIN;
-#endif
 }
 
 // Every signal whose default action ends a process and that lumo can catch, but SIGPIPE,
@@ -222,10 +191,9 @@ std::vector<int> ending_signals()
     return ending;
 }
 
-TEST(EndingSignals, EachGivesTheSettingsBackAndEndsLumoByItself)
+TEST_F(EndingSignals, EachGivesTheSettingsBackAndEndsLumoByItself)
 {
     FirstCase first = first_case();
-    std::string folder = temp_folder();
     write_file(folder + "/file.txt", first.file);
     for (int sig : ending_signals()) {
         Terminal terminal = start_on_terminal({folder + "/file.txt"});
@@ -236,32 +204,20 @@ TEST(EndingSignals, EachGivesTheSettingsBackAndEndsLumoByItself)
         EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << strsignal(sig);
         close_terminal(terminal);
     }
-    remove_folder(folder);
-}
-
-// Output as a terminal in its default settings passes it on (ONLCR): each LF becomes CR LF.
-std::string through_onlcr(const std::string& bytes)
-{
-    std::string shown;
-    for (char byte : bytes)
-        shown += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
-    return shown;
 }
 
 // What lumo finds at its start: signals ignored, odd descriptors, a terminal that is not its
-// own. Each case sends the signals once the page is drawn (or what shows lumo ready), then
-// types the keys; the output, the status and the settings at the end are compared whole.
-TEST(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
+// own. Each case sends the signals once the page is drawn, then types the keys; the output,
+// the status and the settings at the end are compared whole.
+TEST_F(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
 {
     FirstCase first = first_case();
     Placing nohup, background_job, nonblocking, write_only, background_no_stop, no_session_terminal,
         other_session;
     // A terminal that is not lumo's controlling one is some other session's, whose shell may
-    // read it: it is left as found, its own echo and line editing stay, and Ctrl-D twice ends
-    // the keys.
+    // read it: where the program that started lumo does not hold it, lumo leaves it alone.
     no_session_terminal.controlling = false;
     other_session.session_leader = false;
-    const std::string untaken_page = through_onlcr(first.page);
     nohup.ignored = {SIGHUP};
     background_job.ignored = {SIGINT, SIGQUIT};
     nonblocking.nonblocking = true;
@@ -274,7 +230,6 @@ TEST(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
         std::vector<int> sent;
         std::string keys, output;
         int status;
-        std::string ready{};  // what shows lumo waiting for the keys; empty: the first page
     } const starts[] = {
         {"SIGHUP ignored, as under nohup", nohup, {SIGHUP}, "x\x03", first.page + "x<03>", 0},
         {"SIGINT and SIGQUIT ignored, as in a background job without job control",
@@ -303,27 +258,25 @@ TEST(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
          "",
          through_onlcr(first.page),
          1},
-        {"no controlling terminal (setsid), keys from a terminal: it is left as found",
+        {"no controlling terminal (setsid), keys from a terminal that nothing holds for lumo: "
+         "status 1 at once, nothing drawn",
          no_session_terminal,
          {},
-         "x\x04\x04",
-         untaken_page + "x" + "x",
-         0,
-         untaken_page},
-        {"a process group of another session's, keys from a terminal: it is left as found, "
-         "and lumo does not wait for its foreground",
+         "",
+         "",
+         1},
+        {"a process group of another session's, keys from a terminal that nothing holds for "
+         "lumo: status 1 at once, nothing drawn, no wait for its foreground",
          other_session,
          {},
-         "x\x04\x04",
-         untaken_page + "x" + "x",
-         0,
-         untaken_page},
+         "",
+         "",
+         1},
     };
-    std::string folder = temp_folder();
     write_file(folder + "/file.txt", first.file);
     for (const auto& s : starts) {
         Terminal terminal = start_on_terminal({folder + "/file.txt"}, s.placing);
-        read_until(terminal, s.keys.empty() ? s.output : s.ready.empty() ? first.page : s.ready);
+        read_until(terminal, s.keys.empty() ? s.output : first.page);
         for (int sig : s.sent)
             kill(terminal.pid, sig);
         if (!s.keys.empty())
@@ -333,7 +286,6 @@ TEST(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
         EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << s.name;
         close_terminal(terminal);
     }
-    remove_folder(folder);
 }
 
 // The size of the terminal lumo writes to, as it finds it at the start. Below 80x25 it says so
@@ -341,10 +293,9 @@ TEST(StartingConditions, AreRespectedAndAFailedKeyReadIsNoSuccess)
 // wait) and without changing the terminal: the message passes through the terminal's own
 // output processing. 80x25 and more, or a size that tells nothing, give the page; so does a
 // small terminal that lumo only reads keys from.
-TEST(TerminalSize, BelowEightyByTwentyFiveIsRefusedBeforeTheFileOrTheTerminalIsTouched)
+TEST_F(TerminalSize, BelowEightyByTwentyFiveIsRefusedBeforeTheFileOrTheTerminalIsTouched)
 {
     FirstCase first = first_case();
-    std::string folder = temp_folder();
     std::string file = folder + "/file.txt", fifo = folder + "/fifo", out = folder + "/out";
     write_file(file, first.file);
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
@@ -390,7 +341,6 @@ TEST(TerminalSize, BelowEightyByTwentyFiveIsRefusedBeforeTheFileOrTheTerminalIsT
         EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << s.name;
         close_terminal(terminal);
     }
-    remove_folder(folder);
 }
 
 // The page of a long file from line first, as show() draws it, the cursor then at row.
@@ -410,13 +360,12 @@ bool polling(pid_t pid)
     return call == SYS_poll || call == SYS_ppoll;
 }
 
-TEST(NonBlockingOutput, LosesNoByteToAReaderThatLagsBehind)
+TEST_F(NonBlockingOutput, LosesNoByteToAReaderThatLagsBehind)
 {
     std::vector<std::string> lines;
     lines.reserve(200);
     for (int i = 0; i < 200; i++)
         lines.push_back("a line long enough to fill a good part of its row: " + std::to_string(i));
-    std::string folder = temp_folder();
     write_file(folder + "/file.txt", file_of(lines));
     int out[2];
     ASSERT_EQ(0, pipe(out));
@@ -450,14 +399,13 @@ TEST(NonBlockingOutput, LosesNoByteToAReaderThatLagsBehind)
     EXPECT_BYTES(expected, got);
     EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)));
     close_terminal(terminal);
-    remove_folder(folder);
 }
 
 // A file that keeps lumo waiting while it loads: a FIFO without a writer, or with one that
 // stalls part way.
 enum class Loading { no_writer, stalls };
 
-TEST(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
+TEST_F(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
 {
     FirstCase first = first_case();
     std::string half = first.file.substr(0, first.file.size() / 2);
@@ -488,8 +436,7 @@ TEST(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
          Loading::stalls, 0, half, job, "", "\x1A", first.page + "<03>", true},
     };
     for (const auto& l : loads) {
-        std::string folder = temp_folder();
-        std::string fifo = folder + "/fifo";
+        std::string fifo = folder + "/fifo" + std::to_string(&l - loads);
         ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
         int writer = -1;
         if (l.loading == Loading::stalls) {
@@ -530,7 +477,79 @@ TEST(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
         if (writer >= 0)
             close(writer);
         close_terminal(terminal);
-        remove_folder(folder);
+    }
+}
+
+// Keys typed while the file loads, a signal character among them: one whose signal cannot act
+// (ignored or blocked when lumo started, as under sh -c 'trap "" INT QUIT TSTP; exec lumo
+// FILE', or a Ctrl-Z where lumo leads its session, as under script -c) is a key like the keys
+// around it, and none is thrown away; one whose signal acts still acts. The writer stalls half
+// way until the keys are typed.
+TEST_F(BlockingFile, ASignalCharacterThatCannotActIsKeptAsAKey)
+{
+    FirstCase first = first_case();
+    std::string half = first.file.substr(0, first.file.size() / 2);
+    Placing ignoring, blocking, leader, ignoring_int;
+    ignoring.ignored = {SIGINT, SIGQUIT, SIGTSTP};
+    blocking.blocked = {SIGINT};
+    ignoring_int.ignored = {SIGINT};
+    struct {
+        const char* name;
+        Placing placing;
+        std::string keys;    // typed while the file loads
+        std::string after;   // typed once lumo has shown the page and those keys
+        std::string output;  // everything lumo wrote in the end
+        int status;
+    } const loads[] = {
+        {"SIGINT, SIGQUIT and SIGTSTP ignored: Ctrl-C", ignoring,
+         "abc\x03"
+         "def",
+         "", first.page + "abc<03>", 0},
+        {"SIGINT, SIGQUIT and SIGTSTP ignored: Ctrl-\\", ignoring,
+         "abc\x1C"
+         "def",
+         "\x03", first.page + "abc<1C>def<03>", 0},
+        {"SIGINT, SIGQUIT and SIGTSTP ignored: Ctrl-Z", ignoring,
+         "abc\x1A"
+         "def",
+         "\x03", first.page + "abc<1A>def<03>", 0},
+        {"SIGINT blocked: Ctrl-C", blocking,
+         "abc\x03"
+         "def",
+         "", first.page + "abc<03>", 0},
+        {"lumo leads its session, which the system stops for no Ctrl-Z", leader,
+         "abc\x1A"
+         "def",
+         "\x03", first.page + "abc<1A>def<03>", 0},
+        {"SIGINT ignored, SIGQUIT not: Ctrl-C is a key, Ctrl-\\ ends lumo by SIGQUIT", ignoring_int,
+         "abc\x03\x1C", "", "", 128 + SIGQUIT},
+    };
+    for (const auto& l : loads) {
+        std::string fifo = folder + "/fifo" + std::to_string(&l - loads);
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        int writer = open(fifo.c_str(), O_RDWR);  // a writer from the start, so open goes on
+        ASSERT_EQ(static_cast<ssize_t>(half.size()), write(writer, half.data(), half.size()));
+        Terminal terminal = start_on_terminal({fifo}, l.placing);
+        EXPECT_TRUE(wait_for_change(terminal, terminal.initial)) << l.name;
+        type_keys(terminal, l.keys);
+        if (l.status == 0) {
+            // The keys taken in while the terminal is in the loading mode, before the rest.
+            EXPECT_TRUE(wait_until([&] { return keys_waiting(terminal) > 0; })) << l.name;
+            std::string rest = first.file.substr(half.size());
+            EXPECT_EQ(static_cast<ssize_t>(rest.size()), write(writer, rest.data(), rest.size()));
+            close(writer);
+            writer = -1;
+        }
+        if (!l.after.empty()) {
+            read_until(terminal, l.output.substr(0, l.output.size() - 4));  // all but "<03>"
+            type_keys(terminal, l.after);
+        }
+        EXPECT_EQ(l.status, wait_for_end(terminal)) << l.name;
+        EXPECT_BYTES(l.output, terminal.seen) << l.name;
+        EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << l.name;
+        if (writer >= 0)
+            close(writer);
+        close_terminal(terminal);
     }
 }
 
@@ -544,7 +563,7 @@ enum class JobEvent {
     piped_keys_stop_fg
 };
 
-TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
+TEST_F(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
 {
     FirstCase first = first_case();
     // A line editor at its prompt: keys one by one, unechoed, Enter as typed.
@@ -596,7 +615,6 @@ TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
         {"keys from a pipe, the output on the terminal: SIGTSTP, then fg",
          JobEvent::piped_keys_stop_fg, 0, piped, through_onlcr(first.page + first.redraw)},
     };
-    std::string folder = temp_folder();
     write_file(folder + "/file.txt", first.file);
     for (const auto& j : jobs) {
         Placing placing = j.placing;
@@ -659,14 +677,12 @@ TEST(Jobs, TheTerminalIsTakenOnlyInTheForegroundAndThePageDrawnAnew)
         EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << j.name;
         close_terminal(terminal);
     }
-    remove_folder(folder);
 }
 
 // lumo called wrongly as a job in the background: the usage line comes at once, not after an
 // fg, to the terminal (through its own output processing, as lumo never took it) or to a file.
-TEST(Jobs, AWrongCallInTheBackgroundWritesTheUsageAtOnce)
+TEST_F(Jobs, AWrongCallInTheBackgroundWritesTheUsageAtOnce)
 {
-    std::string folder = temp_folder();
     std::string out = folder + "/out";
     for (bool to_file : {false, true}) {
         Placing placing;
@@ -688,238 +704,6 @@ TEST(Jobs, AWrongCallInTheBackgroundWritesTheUsageAtOnce)
         EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << name;
         close_terminal(terminal);
     }
-    remove_folder(folder);
-}
-
-// A signal that asks for the page anew, sent just before lumo first waits for a key (held
-// there by the shim): the page comes at once, not at the next key.
-TEST(Races, ASignalJustBeforeTheWaitForAKeyDrawsThePage)
-{
-    if (!lumo_takes_a_shim())
-        GTEST_SKIP() << "lumo is linked statically: no shim can be preloaded into it";
-    FirstCase first = first_case();
-    std::string folder = temp_folder();
-    write_file(folder + "/file.txt", first.file);
-    for (int sig : {SIGWINCH, SIGCONT}) {
-        Placing placing;
-        Shim shim;
-        add_shim(placing, Hold::first_key_wait, shim);
-        Terminal terminal = start_on_terminal({folder + "/file.txt"}, placing);
-        EXPECT_TRUE(held(terminal, shim)) << strsignal(sig);
-        if (sig == SIGWINCH)
-            resize_terminal(terminal, 80, 26);
-        else
-            kill(terminal.pid, sig);
-        // The signal has come: handled, or blocked until lumo waits.
-        EXPECT_TRUE(wait_until([&] {
-            return !signal_pending(terminal.pid, sig) || signal_blocked(terminal.pid, sig);
-        })) << strsignal(sig);
-        let_go(shim);
-        EXPECT_TRUE(read_until(terminal, first.page + first.redraw)) << strsignal(sig);
-        type_keys(terminal, "\x03");
-        EXPECT_EQ(0, wait_for_end(terminal)) << strsignal(sig);
-        EXPECT_BYTES(first.page + first.redraw + "<03>", terminal.seen) << strsignal(sig);
-        close_shim(shim);
-        close_terminal(terminal);
-    }
-    remove_folder(folder);
-}
-
-// Started in the background, lumo is brought to the foreground just after it found itself in
-// the background (held there by the shim): it goes on in the foreground, not stopped there.
-TEST(Races, AnFgJustAfterLumoFoundItselfInTheBackgroundLeavesItRunning)
-{
-    if (!lumo_takes_a_shim())
-        GTEST_SKIP() << "lumo is linked statically: no shim can be preloaded into it";
-    FirstCase first = first_case();
-    std::string folder = temp_folder();
-    write_file(folder + "/file.txt", first.file);
-    Placing placing;
-    placing.job = placing.background = true;
-    Shim shim;
-    add_shim(placing, Hold::found_background, shim);
-    Terminal terminal = start_on_terminal({folder + "/file.txt"}, placing);
-    EXPECT_TRUE(held(terminal, shim));
-    continue_job(terminal, true);
-    // The shell has handed lumo the terminal and sent SIGCONT: lumo handles it where it is held.
-    EXPECT_TRUE(wait_until([&] { return !signal_pending(terminal.pid, SIGCONT); }));
-    let_go(shim);
-    EXPECT_TRUE(read_until(terminal, first.page)) << "no page: stopped in the foreground";
-    type_keys(terminal, "\x03");
-    EXPECT_EQ(0, wait_for_end(terminal));
-    EXPECT_BYTES(first.page + "<03>", terminal.seen);
-    EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)));
-    close_shim(shim);
-    close_terminal(terminal);
-    remove_folder(folder);
-}
-
-// lumo leads its own session, as under xterm -e or script -c: its process group is orphaned,
-// and the system stops it for no SIGTSTP. The terminal stays lumo's all along: its settings
-// change only to take it (loading, keys) and to give it back at the end, as the shim reports,
-// and a Ctrl-C after the SIGTSTP is a key.
-TEST(Stops, ASigtstpTheSystemWillNotCarryOutLeavesTheTerminalRaw)
-{
-    if (!lumo_takes_a_shim())
-        GTEST_SKIP() << "lumo is linked statically: no shim can be preloaded into it";
-    FirstCase first = first_case();
-    std::string folder = temp_folder();
-    write_file(folder + "/file.txt", first.file);
-    Placing placing;
-    Shim shim;
-    add_shim(placing, Hold::settings, shim);
-    Terminal terminal = start_on_terminal({folder + "/file.txt"}, placing);
-    EXPECT_TRUE(read_until(terminal, first.page));
-    EXPECT_TRUE(wait_for_raw(terminal));
-    kill(terminal.pid, SIGTSTP);
-    EXPECT_TRUE(wait_until(
-        [&] { return !signal_pending(terminal.pid, SIGTSTP) && waits_for_a_key(terminal.pid); }));
-    type_keys(terminal, "\x03");
-    EXPECT_EQ(0, wait_for_end(terminal));
-    EXPECT_BYTES(first.page + "<03>", terminal.seen);
-    EXPECT_EQ("lkc", close_shim(shim)) << "l: loading, k: keys, c: given back";
-    EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)));
-    close_terminal(terminal);
-    remove_folder(folder);
-}
-
-// When a signal of the race comes: while the shim holds lumo just before or just after one of
-// its changes of the terminal's settings (taken for the load, set for the keys, given back at
-// the end), or as soon as the test sees an event from outside. No moment is aimed at by the
-// clock.
-enum class Aim {
-    at_once,         // as soon as lumo is started, before it has set anything up
-    before_setting,  // held just before the nth tcsetattr
-    after_setting,   // held just after it
-    taken_seen,      // the terminal's settings seen changed for the first time
-    page_seen,       // the first page seen whole
-    end_seen         // "<03>" seen after the Ctrl-C that ends lumo
-};
-
-// Whether the aim comes after the Ctrl-C: lumo's last tcsetattr gives the terminal back.
-bool at_the_end(Aim aim, int nth)
-{
-    return aim == Aim::end_seen ||
-           ((aim == Aim::before_setting || aim == Aim::after_setting) && nth == 3);
-}
-
-// One run of the race: sig sent at the aim, and lumo seen through to its end, by the signal or
-// as it would have ended. The settings must be given back at the end and during a stop, and be
-// lumo's raw ones again once it is continued; a stop at the end comes only after "<03>" was
-// shown, so that the Ctrl-C typed has reached lumo.
-void race(const std::string& file, const FirstCase& first, int sig, Aim aim, int nth,
-          const struct termios& raw, const std::string& name)
-{
-    Placing placing;
-    placing.job = sig == SIGTSTP;  // where a stop really stops
-    Shim shim;
-    bool held_run = aim == Aim::before_setting || aim == Aim::after_setting;
-    if (held_run)
-        add_shim(placing, aim == Aim::before_setting ? Hold::before_setting : Hold::after_setting,
-                 shim, nth);
-    Terminal terminal = start_on_terminal({file}, placing);
-    bool end = at_the_end(aim, nth);
-    if (end) {
-        EXPECT_TRUE(read_until(terminal, first.page)) << name;
-        EXPECT_TRUE(wait_for_raw(terminal)) << name;
-        type_keys(terminal, "\x03");
-    }
-    switch (aim) {
-    case Aim::at_once: break;
-    case Aim::before_setting:
-    case Aim::after_setting: EXPECT_TRUE(held(terminal, shim)) << name; break;
-    case Aim::taken_seen: EXPECT_TRUE(wait_for_change(terminal, terminal.initial)) << name; break;
-    case Aim::page_seen: EXPECT_TRUE(read_until(terminal, first.page)) << name; break;
-    case Aim::end_seen: break;
-    }
-    if (end) {
-        // lumo wrote "<03>" before it gives the terminal back, but the shim may report the hold
-        // before the test has read that far.
-        read_until(terminal, first.page + "<03>");
-        EXPECT_BYTES(first.page + "<03>", terminal.seen) << name << ": no <03> before the signal";
-    }
-    kill(terminal.pid, sig);
-    if (held_run)
-        let_go(shim);
-    if (sig == SIGTSTP) {
-        int wstatus = next_report(terminal);
-        bool was_stopped = wstatus != -1 && WIFSTOPPED(wstatus);
-        int status = wstatus == -1 || was_stopped ? -1 : status_of(wstatus);
-        if (was_stopped) {
-            EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
-                << name << ": raw while stopped";
-            continue_job(terminal, true);
-            if (!end) {
-                EXPECT_TRUE(wait_for_raw(terminal)) << name;
-                EXPECT_TRUE(same_settings(raw, settings_of(terminal)))
-                    << name << ": not raw again after SIGCONT";
-                type_keys(terminal, "\x03");
-            }
-            status = wait_for_end(terminal);
-        }
-        EXPECT_EQ(0, status) << name;
-    } else {
-        int status = wait_for_end(terminal);
-        EXPECT_TRUE(status == 128 + sig || (end && status == 0)) << name << ": status " << status;
-    }
-    EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal)))
-        << name << ": raw at the end";
-    if (held_run)
-        close_shim(shim);
-    close_terminal(terminal);
-}
-
-TEST(Races, NoSignalAtStartUpOrAtTheEndLeavesTheTerminalRaw)
-{
-    // Each signal at each moment where it could do harm: at once after the start, held by the
-    // shim just before and just after each change of the settings (where lumo takes no shim,
-    // these are skipped), and as soon as the terminal is seen taken, the page seen, the "<03>"
-    // seen. The verdict
-    // rests on the settings and the status alone.
-    FirstCase first = first_case();
-    std::string folder = temp_folder();
-    std::string file = folder + "/file.txt";
-    write_file(file, first.file);
-    // lumo's raw settings, from a run left alone.
-    Terminal undisturbed = start_on_terminal({file});
-    ASSERT_TRUE(read_until(undisturbed, first.page));
-    ASSERT_TRUE(wait_for_raw(undisturbed));
-    const struct termios raw = settings_of(undisturbed);
-    type_keys(undisturbed, "\x03");
-    ASSERT_EQ(0, wait_for_end(undisturbed));
-    close_terminal(undisturbed);
-    struct {
-        const char* name;
-        Aim aim;
-        int nth = 0;
-    } const aims[] = {
-        {"at once after the start", Aim::at_once},
-        {"just before the terminal is taken", Aim::before_setting, 1},
-        {"just after the terminal is taken", Aim::after_setting, 1},
-        {"just before the keys are made raw", Aim::before_setting, 2},
-        {"just after the keys are made raw", Aim::after_setting, 2},
-        {"just before the terminal is given back", Aim::before_setting, 3},
-        {"just after the terminal is given back", Aim::after_setting, 3},
-        {"as soon as the terminal is seen taken", Aim::taken_seen},
-        {"as soon as the page is seen", Aim::page_seen},
-        {"as soon as <03> is seen", Aim::end_seen},
-    };
-    const int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, lumo_sigrtmin(), SIGTSTP};
-    bool shim = lumo_takes_a_shim();
-    for (const auto& a : aims) {
-        if (!shim && (a.aim == Aim::before_setting || a.aim == Aim::after_setting))
-            continue;
-        for (int sig : signals) {
-            race(file, first, sig, a.aim, a.nth, raw, std::string(strsignal(sig)) + " " + a.name);
-            if (HasFailure())
-                break;
-        }
-        if (HasFailure())
-            break;
-    }
-    if (!shim)
-        std::cout << "lumo is linked statically: the moments held by the shim are left out\n";
-    remove_folder(folder);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // a change of the settings, which one. At the moment the shim writes a byte to REPORTS and
 // holds lumo until a byte comes from GO, so that what the test does meanwhile falls exactly
 // there, every run:
+//   first_look        just before lumo first looks at its terminal's foreground (its first
+//                     tcgetpgrp)
 //   first_key_wait    just before lumo first waits for a key (a read of standard input, or a
 //                     pselect on it)
 //   found_background  just after lumo first finds itself in the background of its terminal
@@ -23,6 +25,7 @@ namespace {
 
 enum class Moment {
     none,
+    first_look,
     first_key_wait,
     found_background,
     before_setting,
@@ -46,9 +49,9 @@ Setting& setting()
         const char* text = std::getenv("LUMO_SHIM");
         if (!text)
             return read_one;
-        const char* names[] = {"first_key_wait", "found_background", "before_setting",
-                               "after_setting", "settings"};
-        for (int i = 0; i < 5; i++)
+        const char* names[] = {"first_look",     "first_key_wait", "found_background",
+                               "before_setting", "after_setting",  "settings"};
+        for (int i = 0; i < 6; i++)
             if (std::strncmp(text, names[i], std::strlen(names[i])) == 0)
                 read_one.moment = static_cast<Moment>(i + 1);
         // The numbers after the name, each after a comma.
@@ -130,6 +133,7 @@ extern "C" pid_t tcgetpgrp(int fd)
 {
     using Tcgetpgrp = pid_t (*)(int);
     static Tcgetpgrp tcgetpgrp_real = real<Tcgetpgrp>("tcgetpgrp");
+    hold_at(Moment::first_look);
     pid_t foreground = tcgetpgrp_real(fd);
     if (foreground >= 0 && foreground != getpgrp())
         hold_at(Moment::found_background);
