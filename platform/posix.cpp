@@ -345,6 +345,7 @@ void console_take()
 using Handler = void (*)(int);
 
 static volatile sig_atomic_t redraw_asked;  // a continue or a resize since the page was started
+static volatile sig_atomic_t resized;       // a resize since the output's size was last asked
 static bool output_is_terminal;             // a redraw after a stop or a resize is worth it
 static sigset_t waiting;                    // the signal mask while lumo waits for a key
 
@@ -453,6 +454,7 @@ static void on_continue(int /*sig*/)
 static void on_resize(int /*sig*/)
 {
     int saved_errno = errno;
+    resized = 1;
     ask_for_redraw();
     errno = saved_errno;
 }
@@ -560,11 +562,15 @@ void console_start()
     take_signals();
 }
 
-// As TIOCGWINSZ tells it now, so that a resize is seen; a pseudo-terminal that nobody sized
-// tells 0x0.
+// As TIOCGWINSZ tells it now, so that a resize is seen; asked again only after a SIGWINCH,
+// which is how a terminal tells of a new size, so that a run without one asks once. A
+// pseudo-terminal that nobody sized tells 0x0.
 ConsoleSize console_size()
 {
-    (void)learn_output_size();
+    if (resized) {
+        resized = 0;  // cleared first: a resize during the ask is asked again next time
+        (void)learn_output_size();
+    }
     return output_size;
 }
 
