@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <fstream>
@@ -444,6 +445,21 @@ bool waits_for_a_key(pid_t pid)
     long call = -1;
     std::ifstream("/proc/" + std::to_string(pid) + "/syscall") >> call;
     return call == SYS_read || call == SYS_pselect6;
+}
+
+bool holds_open(pid_t pid, const std::string& path)
+{
+    std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* folder = opendir(fds.c_str());
+    bool found = false;
+    for (struct dirent* entry; folder && !found && (entry = readdir(folder));) {
+        char target[4096];
+        ssize_t n = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target);
+        found = n > 0 && path.compare(0, std::string::npos, target, static_cast<size_t>(n)) == 0;
+    }
+    if (folder)
+        closedir(folder);
+    return found;
 }
 
 // The signals in the lines of /proc/PID/status that the names begin, as one mask.

@@ -120,6 +120,8 @@ bool wait_for_change(const Terminal& terminal, const struct termios& from);
 bool wait_for_raw(const Terminal& terminal);
 // Whether lumo waits for a key (in read or pselect) just now, by /proc.
 bool waits_for_a_key(pid_t pid);
+// Whether the process holds the file at path open just now, by /proc.
+bool holds_open(pid_t pid, const std::string& path);
 // Whether lumo has a signal that waits to be delivered or handled, by /proc.
 bool signal_pending(pid_t pid, int sig);
 // Whether lumo blocks the signal just now, by /proc.

@@ -499,6 +499,11 @@ TEST(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
         }
         Terminal terminal = start_on_terminal({fifo}, l.placing);
         EXPECT_TRUE(wait_for_change(terminal, terminal.initial)) << l.name;
+        // lumo takes the terminal before it opens the file; a writer that finished and closed
+        // before that open would leave lumo waiting for another.
+        if (writer >= 0) {
+            EXPECT_TRUE(wait_until([&] { return holds_open(terminal.pid, fifo); })) << l.name;
+        }
         if (!l.shown.empty()) {
             EXPECT_TRUE(read_until(terminal, l.shown)) << l.name << ": not shown while waiting";
         }
