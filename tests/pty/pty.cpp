@@ -486,6 +486,8 @@ bool signal_blocked(pid_t pid, int sig)
 
 bool lumo_takes_a_shim()
 {
+    if (UNDER_EMULATOR)
+        return false;
     std::ifstream program(lumo_path(), std::ios::binary);
     Elf64_Ehdr header = {};
     program.read(reinterpret_cast<char*>(&header), sizeof header);

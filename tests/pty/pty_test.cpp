@@ -121,6 +121,13 @@ TEST(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
     std::string page = first.output.substr(0, first.output.size() - 4);  // all but the "<03>"
     std::string redraw = page.substr(CUP(0, 0).size() + ED.size());      // show() alone
     for (const auto& f : faults) {
+        // These wait until lumo is in a given system call, which /proc tells of an emulated
+        // lumo only as the emulator's own call, numbered for the build machine.
+        if (UNDER_EMULATOR && (f.fault == Fault::hang_up_in_redraw || f.fault == Fault::resized)) {
+            std::cout << "run by an emulator, whose system calls /proc shows: left out: " << f.name
+                      << "\n";
+            continue;
+        }
         std::string folder = temp_folder();
         // Scrolling that redraws on every key needs more lines than the first page's 30.
         std::string long_file;
@@ -211,13 +218,17 @@ int lumo_sigrtmin()
 }
 
 // Every signal whose default action ends a process and that lumo can catch, but SIGPIPE,
-// which lumo ignores so that a write to a reader gone is dropped.
+// which lumo ignores so that a write to a reader gone is dropped. qemu-user has no signal of
+// the build machine left for a program's two highest real-time signals: they never reach it.
 std::vector<int> ending_signals()
 {
     std::vector<int> ending = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
                                SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
                                SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
-    for (int sig = lumo_sigrtmin(); sig <= SIGRTMAX; sig++)
+    int highest = UNDER_EMULATOR ? SIGRTMAX - 2 : SIGRTMAX;
+    if (highest < SIGRTMAX)
+        std::cout << "run by an emulator: the signals above " << highest << " are left out\n";
+    for (int sig = lumo_sigrtmin(); sig <= highest; sig++)
         ending.push_back(sig);
     return ending;
 }
@@ -701,7 +712,7 @@ TEST(Jobs, AWrongCallInTheBackgroundWritesTheUsageAtOnce)
 TEST(Races, ASignalJustBeforeTheWaitForAKeyDrawsThePage)
 {
     if (!lumo_takes_a_shim())
-        GTEST_SKIP() << "lumo is linked statically: no shim can be preloaded into it";
+        GTEST_SKIP() << NO_SHIM;
     FirstCase first = first_case();
     std::string folder = temp_folder();
     write_file(folder + "/file.txt", first.file);
@@ -735,7 +746,7 @@ TEST(Races, ASignalJustBeforeTheWaitForAKeyDrawsThePage)
 TEST(Races, AnFgJustAfterLumoFoundItselfInTheBackgroundLeavesItRunning)
 {
     if (!lumo_takes_a_shim())
-        GTEST_SKIP() << "lumo is linked statically: no shim can be preloaded into it";
+        GTEST_SKIP() << NO_SHIM;
     FirstCase first = first_case();
     std::string folder = temp_folder();
     write_file(folder + "/file.txt", first.file);
@@ -766,7 +777,7 @@ TEST(Races, AnFgJustAfterLumoFoundItselfInTheBackgroundLeavesItRunning)
 TEST(Stops, ASigtstpTheSystemWillNotCarryOutLeavesTheTerminalRaw)
 {
     if (!lumo_takes_a_shim())
-        GTEST_SKIP() << "lumo is linked statically: no shim can be preloaded into it";
+        GTEST_SKIP() << NO_SHIM;
     FirstCase first = first_case();
     std::string folder = temp_folder();
     write_file(folder + "/file.txt", first.file);
@@ -923,7 +934,7 @@ TEST(Races, NoSignalAtStartUpOrAtTheEndLeavesTheTerminalRaw)
             break;
     }
     if (!shim)
-        std::cout << "lumo is linked statically: the moments held by the shim are left out\n";
+        std::cout << NO_SHIM << ": the moments held by the shim are left out\n";
     remove_folder(folder);
 }
 
