@@ -63,6 +63,10 @@
 #include "platform/locale_name.h"
 #include "platform/platform.h"
 
+// A file of 2 GiB or more opens as any other: on a 32-bit system open and fstat refuse it
+// (EOVERFLOW) unless off_t has 64 bits, which _FILE_OFFSET_BITS=64 asks for (CMakeLists.txt).
+static_assert(sizeof(off_t) >= 8, "off_t must have 64 bits: compile with -D_FILE_OFFSET_BITS=64");
+
 // --- Jobs and the foreground ---
 
 static pid_t group;                               // lumo's process group, which never changes

@@ -54,13 +54,35 @@ std::string lumo_path()
     return path;
 }
 
+// Built for another CPU, lumo is started by the emulator: without binfmt_misc the system runs
+// no program of another CPU itself. lumo writes nothing to its standard error, and what the
+// emulator writes there (qemu's "uncaught target signal 3 (Quit)" for a lumo ended by a
+// Ctrl-Backslash) would reach a pseudo-terminal test's screen as if lumo had written it.
+static void start_through_emulator(std::vector<char*>& argv)
+{
+#ifdef LUMO_EMULATOR
+    static const char* const emulator[] = {LUMO_EMULATOR};
+    for (const char* word : emulator)
+        argv.push_back(const_cast<char*>(word));
+    int nowhere = open("/dev/null", O_WRONLY);
+    if (nowhere >= 0 && nowhere != 2) {
+        dup2(nowhere, 2);
+        close(nowhere);
+    }
+#else
+    (void)argv;
+#endif
+}
+
 void exec_lumo(const std::string& program, const std::vector<std::string>& args, char* const* envp)
 {
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    std::vector<char*> argv;
+    start_through_emulator(argv);
+    argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execve(program.c_str(), argv.data(), envp);
+    execve(argv[0], argv.data(), envp);
     _exit(127);
 }
 
@@ -105,9 +127,12 @@ int wait_child(pid_t child, int patience_ms, const std::function<void()>& meanwh
     return -1;
 }
 
-// The bytes lumo has read through read calls so far, from /proc; -1 when unknown.
+// The bytes lumo has read through read calls so far, from /proc; -1 when unknown, as under
+// an emulator, which reads the program's symbols and its own memory map besides.
 static long bytes_read_by(pid_t pid)
 {
+    if (UNDER_EMULATOR)
+        return -1;
     std::string io = read_file("/proc/" + std::to_string(pid) + "/io");
     size_t at = io.find("rchar: ");
     return at == std::string::npos ? -1 : std::stol(io.substr(at + 7));

@@ -8,6 +8,15 @@
 #include <unistd.h>
 #include <vector>
 
+// Whether lumo and the tests run under an emulator, as a build for another CPU has them run
+// (LUMO_EMULATOR, from its toolchain): what the system counts or shows of lumo's process is
+// then the emulator's work too.
+#ifdef LUMO_EMULATOR
+constexpr bool UNDER_EMULATOR = true;
+#else
+constexpr bool UNDER_EMULATOR = false;
+#endif
+
 // A fresh folder for one test's files.
 std::string temp_folder();
 // Removes a folder that temp_folder made, with all in it.
@@ -19,7 +28,7 @@ std::string read_file(const std::string& path);
 // The program under test, from the LUMO environment variable.
 std::string lumo_path();
 // In a child process: becomes the program with the arguments (status 127 when it cannot), in
-// the environment envp, the test's own by default.
+// the environment envp, the test's own by default; run by the emulator where there is one.
 [[noreturn]] void exec_lumo(const std::string& program, const std::vector<std::string>& args,
                             char* const* envp = environ);
 

@@ -469,6 +469,21 @@ bool waits_for_a_key(pid_t pid)
     return call == SYS_read || call == SYS_pselect6;
 }
 
+bool holds_open(pid_t pid, const std::string& path)
+{
+    std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* folder = opendir(fds.c_str());
+    bool found = false;
+    for (struct dirent* entry; folder && !found && (entry = readdir(folder));) {
+        char target[4096];
+        ssize_t n = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target);
+        found = n > 0 && path.compare(0, std::string::npos, target, static_cast<size_t>(n)) == 0;
+    }
+    if (folder)
+        closedir(folder);
+    return found;
+}
+
 // The signals in the lines of /proc/PID/status that the names begin, as one mask.
 static unsigned long long signals_in_status(pid_t pid, const std::vector<std::string>& names)
 {
@@ -493,6 +508,8 @@ bool signal_blocked(pid_t pid, int sig)
 
 bool lumo_takes_a_shim()
 {
+    if (UNDER_EMULATOR)
+        return false;
     std::ifstream program(lumo_path(), std::ios::binary);
     Elf64_Ehdr header = {};
     program.read(reinterpret_cast<char*>(&header), sizeof header);

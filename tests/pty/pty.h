@@ -74,8 +74,12 @@ struct Shim {
     int go = -1;                  // a byte lets lumo go on
     int lumo_ends[2] = {-1, -1};  // lumo's ends, which the test keeps open until close_shim
 };
-// Whether the lumo under test is linked dynamically, so that the shim can be preloaded.
+// Whether the lumo under test is linked dynamically and runs natively, so that the shim can be
+// preloaded (an emulator's own loader would take it).
 bool lumo_takes_a_shim();
+// Why a lumo takes no shim.
+constexpr const char* NO_SHIM =
+    "lumo is linked statically or run by an emulator: no shim can be preloaded into it";
 // Has lumo started with the shim at the moment given, for a change of the settings the nth
 // (from 1); its pipes in shim, closed by close_shim.
 void add_shim(Placing& placing, Hold hold, Shim& shim, int nth = 0);
@@ -127,6 +131,8 @@ bool wait_for_change(const Terminal& terminal, const struct termios& from);
 bool wait_for_raw(const Terminal& terminal);
 // Whether lumo waits for a key (in read or pselect) just now, by /proc.
 bool waits_for_a_key(pid_t pid);
+// Whether the process holds the file at path open just now, by /proc.
+bool holds_open(pid_t pid, const std::string& path);
 // Whether lumo has a signal that waits to be delivered or handled, by /proc.
 bool signal_pending(pid_t pid, int sig);
 // Whether lumo blocks the signal just now, by /proc.

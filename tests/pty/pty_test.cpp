@@ -116,6 +116,13 @@ TEST_F(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
     std::string page = first.output.substr(0, first.output.size() - 4);  // all but the "<03>"
     std::string redraw = page.substr(CUP(0, 0).size() + ED.size());      // show() alone
     for (const auto& f : faults) {
+        // These wait until lumo is in a given system call, which /proc tells of an emulated
+        // lumo only as the emulator's own call, numbered for the build machine.
+        if (UNDER_EMULATOR && (f.fault == Fault::hang_up_in_redraw || f.fault == Fault::resized)) {
+            std::cout << "run by an emulator, whose system calls /proc shows: left out: " << f.name
+                      << "\n";
+            continue;
+        }
         // Scrolling that redraws on every key needs more lines than the first page's 30.
         std::string long_file;
         for (int i = 0; i < 3000; i++)
@@ -180,13 +187,17 @@ TEST_F(TerminalFaults, EndOrGoOnWithTheSettingsGivenBack)
 }
 
 // Every signal whose default action ends a process and that lumo can catch, but SIGPIPE,
-// which lumo ignores so that a write to a reader gone is dropped.
+// which lumo ignores so that a write to a reader gone is dropped. qemu-user has no signal of
+// the build machine left for a program's two highest real-time signals: they never reach it.
 std::vector<int> ending_signals()
 {
     std::vector<int> ending = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
                                SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
                                SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
-    for (int sig = lumo_sigrtmin(); sig <= SIGRTMAX; sig++)
+    int highest = UNDER_EMULATOR ? SIGRTMAX - 2 : SIGRTMAX;
+    if (highest < SIGRTMAX)
+        std::cout << "run by an emulator: the signals above " << highest << " are left out\n";
+    for (int sig = lumo_sigrtmin(); sig <= highest; sig++)
         ending.push_back(sig);
     return ending;
 }
@@ -446,6 +457,11 @@ TEST_F(BlockingFile, LeavesTheUserAWayOutAndKeepsWhatWasTyped)
         }
         Terminal terminal = start_on_terminal({fifo}, l.placing);
         EXPECT_TRUE(wait_for_change(terminal, terminal.initial)) << l.name;
+        // lumo takes the terminal before it opens the file; a writer that finished and closed
+        // before that open would leave lumo waiting for another.
+        if (writer >= 0) {
+            EXPECT_TRUE(wait_until([&] { return holds_open(terminal.pid, fifo); })) << l.name;
+        }
         if (!l.shown.empty()) {
             EXPECT_TRUE(read_until(terminal, l.shown)) << l.name << ": not shown while waiting";
         }

@@ -23,7 +23,7 @@ using Stops = InFolder;
 TEST_F(Races, ASignalJustBeforeTheWaitForAKeyDrawsThePage)
 {
     if (!lumo_takes_a_shim())
-        GTEST_SKIP() << "lumo is linked statically: no shim can be preloaded into it";
+        GTEST_SKIP() << NO_SHIM;
     FirstCase first = first_case();
     write_file(folder + "/file.txt", first.file);
     for (int sig : {SIGWINCH, SIGCONT}) {
@@ -55,7 +55,7 @@ TEST_F(Races, ASignalJustBeforeTheWaitForAKeyDrawsThePage)
 TEST_F(Races, AnFgJustAfterLumoFoundItselfInTheBackgroundLeavesItRunning)
 {
     if (!lumo_takes_a_shim())
-        GTEST_SKIP() << "lumo is linked statically: no shim can be preloaded into it";
+        GTEST_SKIP() << NO_SHIM;
     FirstCase first = first_case();
     write_file(folder + "/file.txt", first.file);
     Placing placing;
@@ -84,7 +84,7 @@ TEST_F(Races, AnFgJustAfterLumoFoundItselfInTheBackgroundLeavesItRunning)
 TEST_F(Stops, ASigtstpTheSystemWillNotCarryOutLeavesTheTerminalRaw)
 {
     if (!lumo_takes_a_shim())
-        GTEST_SKIP() << "lumo is linked statically: no shim can be preloaded into it";
+        GTEST_SKIP() << NO_SHIM;
     FirstCase first = first_case();
     write_file(folder + "/file.txt", first.file);
     Placing placing;
@@ -238,7 +238,7 @@ TEST_F(Races, NoSignalAtStartUpOrAtTheEndLeavesTheTerminalRaw)
             break;
     }
     if (!shim)
-        std::cout << "lumo is linked statically: the moments held by the shim are left out\n";
+        std::cout << NO_SHIM << ": the moments held by the shim are left out\n";
 }
 
 }  // namespace

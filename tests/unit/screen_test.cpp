@@ -134,6 +134,14 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
     }
 }
 
+// Whether the page has its rule for UTF-8 terminals. Built without it, as the DOS program is,
+// a UTF-8 terminal is given what a code-page console is.
+#if defined(LUMO_UTF8_RULE) && LUMO_UTF8_RULE == 0
+constexpr bool UTF8_RULE_BUILT = false;
+#else
+constexpr bool UTF8_RULE_BUILT = true;
+#endif
+
 // A row of the page whose line holds the bytes 0x80..0xFF, seen from column scrx: what a
 // UTF-8 terminal is given and what a code-page console is.
 struct HighBytes {
@@ -205,10 +213,10 @@ TEST(Show, ShowsBytes80To9FOutsideAValidUtf8SequenceAsQuestionMarkOnAUtf8Termina
             fake::charset = charset;
             fake::use_text(c.line + "\n" + file_of(numbered(24)));
             scrx = c.scrx;
-            std::vector<std::string> rows = {charset == Charset::utf8 ? c.utf8 : c.code_page};
+            bool utf8 = charset == Charset::utf8;
+            std::vector<std::string> rows = {utf8 && UTF8_RULE_BUILT ? c.utf8 : c.code_page};
             for (const std::string& line : numbered(24))
                 rows.push_back(line.substr(std::min<size_t>(line.size(), c.scrx)));
-            bool utf8 = charset == Charset::utf8;
             EXPECT_BYTES(drawn_page(rows) + CUP(0, 0), fake::written(show))
                 << c.name << (utf8 ? ", UTF-8 terminal" : ", code-page console");
         }
