@@ -34,13 +34,27 @@ static DWORD records_read, records_taken;
 
 // The console's input brought something that may mean the window moved or changed size (any
 // event that is no key): the window is looked at before each key is handed on, until one is
-// handed on with the window found as lumo has it. The console tells of no change of the
-// window's own size, and a program resizing it takes several steps, after the buffer's event
-// too. A window of another size found before a key is taken as a resize: the key waits, and
-// the page is asked for first. The look comes before the key, not before its output, for the
-// key loop writes nothing for a key while the window is too small for the page. A key alone
-// costs no look.
+// handed on with the window found as lumo has it, or the watch below ends so. The console
+// tells of no change of the window's own size, and a program resizing it takes several steps,
+// after the buffer's event too. A window of another size found before a key is taken as a
+// resize: the key waits, and the page is asked for first. The look comes before the key, not
+// before its output, for the key loop writes nothing for a key while the window is too small
+// for the page. A key alone costs no look.
 static bool window_in_doubt;
+
+// The last step of a resize may come with no event and no key after it, so from the same
+// events on lumo also watches the window while it waits for input: the wait ends after
+// WATCH_MS, the window is looked at, and one of another size is taken as a resize. The watch
+// ends after WATCH_LOOKS looks in a row, each after a wait with no input, with the window
+// at the size lumo has; any event that is no key, and each resize found, starts it again.
+// 50 ms puts the page for the window's last size up within a twentieth of a second of the
+// resize's end, which the eye takes as at once, for one call a look; 40 looks are 2 seconds
+// of quiet, far more than the steps of a resize take (a program makes them within
+// milliseconds, a script's commands within a fraction of a second, on a loaded machine
+// too), and then lumo waits for input as before, with no bound and no call between keys.
+constexpr DWORD WATCH_MS = 50;
+constexpr unsigned WATCH_LOOKS = 40;
+static unsigned watch_looks_left;  // 0 when the window is not watched
 
 // The codes of the last key event that the key loop has not had yet.
 static KeyCodes pending;
@@ -273,12 +287,15 @@ static void put_window_back()
 
 // Before a key is handed on while the window is in doubt: a moved window is put back, and the
 // doubt ends; one of another size is taken as a resize (true), for the page that the key loop
-// is then asked for, and the doubt stays, for the resize may still be under way.
+// is then asked for, and the doubt stays and the watch starts again, for the resize may still
+// be under way.
 static bool window_resized()
 {
     WindowFound found = look_at_window();
-    if (found == WindowFound::RESIZED && take_window())
+    if (found == WindowFound::RESIZED && take_window()) {
+        watch_looks_left = WATCH_LOOKS;
         return true;
+    }
     if (found == WindowFound::MOVED)
         put_window_back();
     window_in_doubt = false;
@@ -350,35 +367,66 @@ static KeyEvent key_event(const KEY_EVENT_RECORD& record)
     return key;
 }
 
-// The next console input record: the next of those read together, or the first of the next
-// read, which waits for one; false when the console fails. One read takes all that are there,
-// a key's going down and up, the Ctrl before it and keys typed ahead.
-static bool next_record(INPUT_RECORD& record)
+// What the console's input brought: a record read, a key event that gives codes, a new window
+// that lumo's terminal has taken, or a failed read.
+enum class ConsoleInput { RECORD, KEY, NEW_WINDOW, FAILED };
+
+// Waits for console input while the window is watched, looking at the window after each wait
+// that timed out, until there is input to read or the watch is over: true when a window of
+// another size was found and lumo's terminal took it, the watch then started again. When the
+// watch ends with the window where lumo has it, so does the doubt, and the next key costs no
+// look. A window moved in the buffer is left where the user put it, to be put back at the
+// next key. An input handle that cannot be waited on ends the watch.
+static bool watch_window()
 {
-    if (records_taken == records_read) {
-        records_taken = records_read = 0;
-        if (!ReadConsoleInputW(input, records, RECORDS_MAX, &records_read) || records_read == 0)
+    while (watch_looks_left > 0) {
+        DWORD waited = WaitForSingleObject(input, WATCH_MS);
+        if (waited != WAIT_TIMEOUT) {
+            if (waited != WAIT_OBJECT_0)
+                watch_looks_left = 0;
             return false;
+        }
+        WindowFound found = look_at_window();
+        if (found == WindowFound::RESIZED && take_window()) {
+            window_in_doubt = true;
+            watch_looks_left = WATCH_LOOKS;
+            return true;
+        }
+        if (--watch_looks_left == 0)
+            window_in_doubt = found != WindowFound::SAME;
     }
-    record = records[records_taken++];
-    return true;
+    return false;
 }
 
-// What the console's input brought: a key event that gives codes, a new window that lumo's
-// terminal has taken, or a failed read.
-enum class ConsoleInput { KEY, NEW_WINDOW, FAILED };
+// The next console input record: the next of those read together, or the first of the next
+// read, which waits for one, watching the window meanwhile if it is watched (NEW_WINDOW when
+// it found a new one); FAILED when the console fails. One read takes all that are there, a
+// key's going down and up, the Ctrl before it and keys typed ahead.
+static ConsoleInput next_record(INPUT_RECORD& record)
+{
+    if (records_taken == records_read) {
+        if (watch_window())
+            return ConsoleInput::NEW_WINDOW;
+        records_taken = records_read = 0;
+        if (!ReadConsoleInputW(input, records, RECORDS_MAX, &records_read) || records_read == 0)
+            return ConsoleInput::FAILED;
+    }
+    record = records[records_taken++];
+    return ConsoleInput::RECORD;
+}
 
 // A console input record that is no key leaves the window in doubt: a change of the buffer's
 // size, which may have changed the window and may be one step of a resize; the mouse, whose
 // wheel may be scrolling the window (put back only at the next key, so that the user may read
 // what lies above the page meanwhile); the focus or the menu, which come when the user has been
-// at the window. A change of the buffer's size also makes lumo's terminal take the window anew,
-// once for the changes that came together: true when it did.
+// at the window. Each also starts the watch. A change of the buffer's size also makes lumo's
+// terminal take the window anew, once for the changes that came together: true when it did.
 static bool window_changed(const INPUT_RECORD& record)
 {
     if (!drawing_on())
         return false;
     window_in_doubt = true;
+    watch_looks_left = WATCH_LOOKS;
     if (record.EventType != WINDOW_BUFFER_SIZE_EVENT)
         return false;
     while (records_taken < records_read &&
@@ -392,8 +440,9 @@ static ConsoleInput next_input()
 {
     for (;;) {
         INPUT_RECORD record;
-        if (!next_record(record))
-            return ConsoleInput::FAILED;
+        ConsoleInput next = next_record(record);
+        if (next != ConsoleInput::RECORD)
+            return next;
         if (record.EventType != KEY_EVENT) {
             if (window_changed(record))
                 return ConsoleInput::NEW_WINDOW;

@@ -20,8 +20,10 @@
 //                             after the keys, one after the other ("80x24,80x25"), each
 //                             as a user resizes the window or, after "steps:" or
 //                             "buffer:", as a program does (see console_host), and "+N"
-//                             after one for N of the keys' last ones typed after it, ENDING
-//                             lumo's exit status, or "waits" when it is left waiting for keys
+//                             after one for N of the keys' last ones typed after it, and
+//                             "quiet" last for no key after the last resize, the picture
+//                             waited for; ENDING lumo's exit status, or "waits" when it is
+//                             left waiting for keys
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -56,8 +58,8 @@ std::string ending(const Case& c)
 // The console scenes: the cases in a new 80x25 window; keys typed past column 80 in a 100x30
 // window that held text; the page drawn again in the whole window after the window grew, or
 // shrank below 80x25 and grew back (the view two lines down, the cursor on the bottom row),
-// resized as a user or as a program resizes it; and windows too small for the page, which get
-// the message and status 1.
+// resized as a user or as a program resizes it, with a key typed after the resize or none;
+// and windows too small for the page, which get the message and status 1.
 std::vector<ConsoleScene> console_scenes()
 {
     std::vector<ConsoleScene> scenes;
@@ -97,6 +99,16 @@ std::vector<ConsoleScene> console_scenes()
                       "steps:100x30,steps:80x25,+1", "waits", model_picture(redrawn_up)});
     scenes.push_back({"grown-typed", file_of(lines), keys + "x", "80x25", "new", "steps:100x30,+1",
                       "waits", model_picture(redrawn + "x", 30, 100)});
+    // Resized in steps as a program resizes it, and then no key at all: lumo finds the
+    // window's last size itself once the steps are over, and the host waits for the picture
+    // (the page for 100x30, the size message for 80x20, the page again for 80x25 after a
+    // shrink).
+    scenes.push_back({"grown-quiet", file_of(lines), keys, "80x25", "new", "steps:100x30,quiet",
+                      "waits", model_picture(redrawn, 30, 100)});
+    scenes.push_back({"shrunk-quiet", file_of(lines), keys, "80x25", "new", "steps:80x20,quiet",
+                      "waits", model_picture(TOO_SMALL, 20, 80)});
+    scenes.push_back({"regrown-quiet", file_of(lines), keys, "80x25", "new",
+                      "steps:80x20,steps:80x25,quiet", "waits", model_picture(redrawn)});
     // Keys typed while the window is too small still act, and show nowhere: Ctrl-X three times
     // there and a letter, then Ctrl-W once the window has grown back.
     scenes.push_back({"small-keys", file_of(lines),

@@ -6,7 +6,7 @@
 //   console_host [--size COLUMNSxROWS] [--held] [--paced] [--env NAME=VALUE]
 //                [--resize [steps:|buffer:]COLUMNSxROWS [--keys COUNT]]... [--events]
 //                [--output FILE] [--keyboard] [--code-page NUMBER] [--scroll KEYS,ROWS]
-//                KEYS PROGRAM [ARGUMENT...]
+//                [--until PICTURE] KEYS PROGRAM [ARGUMENT...]
 //   console_host [--size COLUMNSxROWS] [--code-page NUMBER] --written TEXT
 //
 // --size gives the window (80x25 by default) in a buffer 100 rows taller; --held fills the
@@ -18,6 +18,9 @@
 // user's resize, or with "steps:" or "buffer:" as a program makes it (see resize_as_program).
 // --keys after a --resize keeps COUNT of the keys for it, typed at once after the resize is
 // made, before the host waits for the program; the keys kept for no resize come first.
+// --until puts nothing into the console's input after the last resize, not even the host's
+// sign below: the host waits, to its deadline, until the window shows the picture in the file
+// PICTURE (or the program has ended), and then takes the picture.
 // With --events, KEYS holds the console's key events themselves, one a line, as Windows gives
 // them: "down" or "up", then in hexadecimal the virtual key, the scan code, the shift keys'
 // state and the character (UTF-16), and a repeat count; anything after "=" is a comment.
@@ -386,6 +389,17 @@ bool wait_until_done(HANDLE in, HANDLE process)
     return wait_until_read(in, process);
 }
 
+// Waits until the window shows the picture, or the program has ended, or the deadline has
+// passed, the window looked at every POLL_MS; true when the program ended.
+bool wait_for_picture(HANDLE out, HANDLE process, const std::string& wanted)
+{
+    ULONGLONG deadline = GetTickCount64() + DEADLINE_MS;
+    while (picture(out) != wanted && GetTickCount64() < deadline)
+        if (WaitForSingleObject(process, POLL_MS) == WAIT_OBJECT_0)
+            return true;
+    return ended(process);
+}
+
 // How a resize is made: as a user's (see resize), or as a program makes it, in steps.
 enum class ResizeOrder { USER, STEPS, BUFFER_FIRST };
 
@@ -410,6 +424,7 @@ struct Options {
     size_t scroll_after = 0;      // the keys typed before the window is scrolled
     SHORT scroll_rows = 0;        // by this many rows up the buffer; 0 for none
     std::string output;           // the program's standard output, when not the console
+    std::string until;            // the picture waited for after the last resize, if any
     int keys = 0;                 // the argument that names the keys; the program follows it
 };
 
@@ -449,7 +464,7 @@ Options options(int argc, char** argv)
     const char* usage = "usage: console_host [--size COLUMNSxROWS] [--held] [--paced] "
                         "[--env NAME=VALUE] [--resize [steps:|buffer:]COLUMNSxROWS]... "
                         "[--keys COUNT] [--events] [--output FILE] [--keyboard] "
-                        "KEYS PROGRAM [ARGUMENT...]";
+                        "[--until PICTURE] KEYS PROGRAM [ARGUMENT...]";
     Options chosen;
     int at = 1;
     for (; at < argc && std::string(argv[at]).rfind("--", 0) == 0; at++) {
@@ -474,7 +489,9 @@ Options options(int argc, char** argv)
             if (*end != ',')
                 fail(usage);
             chosen.scroll_rows = static_cast<SHORT>(std::strtol(end + 1, nullptr, 10));
-        } else if (option == "--output" && at + 1 < argc)
+        } else if (option == "--until" && at + 1 < argc)
+            chosen.until = argv[++at];
+        else if (option == "--output" && at + 1 < argc)
             chosen.output = argv[++at];
         else if (option == "--env" && at + 1 < argc)
             chosen.environment = argv[++at];
@@ -750,7 +767,10 @@ int main(int argc, char** argv)
             resize_as_program(in, out, process.hProcess, chosen.resizes[i]);
         origin = window_origin(out);
         type_keys(in, process.hProcess, resize_keys[i], chosen.paced);
-        finished = wait_until_done(in, process.hProcess);
+        if (i + 1 == chosen.resizes.size() && !chosen.until.empty())
+            finished = wait_for_picture(out, process.hProcess, contents(chosen.until.c_str()));
+        else
+            finished = wait_until_done(in, process.hProcess);
     }
     return finish(in, out, process.hProcess, origin, found, finished);
 }

@@ -143,7 +143,8 @@ run_case() {
 # Runs lumo.exe in wine's own console for every console scene: console_host sizes the window,
 # types the keys, resizes the window where the scene says so and prints the window; the
 # picture is compared with the model's, the exit status with lumo's expected one, or with the
-# host's 10 for lumo still waiting for keys.
+# host's 10 for lumo still waiting for keys. After a scene's last resize with no key ("quiet")
+# the host waits for the model's picture, to its deadline, before it prints the window.
 consoles() {
   local case_files=$1 folder=$work/consoles
   need wine Xvfb
@@ -162,6 +163,7 @@ consoles() {
       for resize in ${resizes//,/ }; do
         case $resize in
           +*) options+=(--keys "${resize#+}") ;;
+          quiet) options+=(--until "$scene.screen") ;;
           *) options+=(--resize "$resize") ;;
         esac
       done
