@@ -78,6 +78,10 @@ std::string page_afresh(const std::string& redraw, int row)
 // afresh with the cursor where the view puts it. Each scene ends with Ctrl-C.
 TEST(Resize, BelowEightyByTwentyFiveTheSizeMessageStandsInThePagesPlace)
 {
+    // The unseen keys are known read by the bytes lumo read and its wait for a key, which /proc
+    // tells of an emulated lumo only as the emulator's.
+    if (UNDER_EMULATOR)
+        GTEST_SKIP() << "run by an emulator, whose reads and system calls /proc shows";
     Case first = cases().front();
     std::string page = first.output.substr(0, first.output.size() - 4);  // all but the "<03>"
     std::string redraw = page.substr(CUP(0, 0).size() + ED.size());      // show() alone

@@ -23,6 +23,9 @@ class OtherSession : public InFolder {
     void SetUp() override
     {
         InFolder::SetUp();
+        if (UNDER_EMULATOR)  // qemu-user carries no PR_SET_CHILD_SUBREAPER, nor lumo's parent-death
+                             // signal
+            GTEST_SKIP() << "run by an emulator, which cannot make the test a subreaper";
         ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1));
     }
 };
