@@ -182,9 +182,7 @@ static std::string read_bytes(int fd, size_t n)
     return got;
 }
 
-// A copy of the program in the folder, which any user may enter: a user lumo runs as need not
-// reach the build (a checkout in a folder that only its owner may enter, such as root's home).
-static std::string copy_anyone_may_run(const std::string& program, const std::string& folder)
+std::string copy_anyone_may_run(const std::string& program, const std::string& folder)
 {
     std::string copy = folder + "/lumo";
     write_file(copy, read_file(program));

@@ -27,6 +27,9 @@ void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 // The program under test, from the LUMO environment variable.
 std::string lumo_path();
+// A copy of the program in the folder, which any user may enter: a user lumo runs as need not
+// reach the build (a checkout in a folder that only its owner may enter, such as root's home).
+std::string copy_anyone_may_run(const std::string& program, const std::string& folder);
 // In a child process: becomes the program with the arguments (status 127 when it cannot), in
 // the environment envp, the test's own by default; run by the emulator where there is one.
 [[noreturn]] void exec_lumo(const std::string& program, const std::vector<std::string>& args,

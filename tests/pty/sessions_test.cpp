@@ -44,7 +44,9 @@ TEST_F(OtherSession, WhereTheProgramThatStartedLumoWaitsTheTerminalIsLumos)
     FirstCase first = first_case();
     std::string file = folder + "/file.txt";
     write_file(file, first.file);
-    ASSERT_EQ(0, chmod(folder.c_str(), 0755));  // for su's user
+    // su's user runs a copy: it need not reach the build (root's home, say).
+    const std::string built = lumo_path();
+    const std::string copy = copy_anyone_may_run(built, folder);
     struct {
         const char* name;
         std::vector<std::string> wrapper;
@@ -60,6 +62,7 @@ TEST_F(OtherSession, WhereTheProgramThatStartedLumoWaitsTheTerminalIsLumos)
             std::cout << s.name << " left out: only root runs su without a password\n";
             continue;
         }
+        setenv("LUMO", s.as_root ? copy.c_str() : built.c_str(), 1);
         Placing placing;
         placing.job = true;
         placing.wrapper = s.wrapper;
@@ -74,6 +77,7 @@ TEST_F(OtherSession, WhereTheProgramThatStartedLumoWaitsTheTerminalIsLumos)
         EXPECT_TRUE(same_settings(terminal.initial, settings_of(terminal))) << s.name;
         close_terminal(terminal);
     }
+    setenv("LUMO", built.c_str(), 1);
 }
 
 // setsid without -w returns at once and the shell takes its prompt back: lumo, held by the
