@@ -5,7 +5,8 @@
 // The output's size: room for the largest single operation, the screen cleared and the first
 // page drawn (control.h holds it to that), with the messages of a load that ends early before
 // it. A build may keep less, down to the page alone: the messages then go out in a write of
-// their own, the same bytes.
+// their own, the same bytes. The DOS program does (cmake/dos_program.cmake), its output
+// sharing one segment with the text buffer.
 #ifndef LUMO_OUTPUT_BYTES
 #define LUMO_OUTPUT_BYTES 4096
 #endif
