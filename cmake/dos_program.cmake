@@ -5,6 +5,10 @@ set(link_depends dos.ld dos_buffer.cmake check_buffer.cmake)
 list(TRANSFORM link_depends PREPEND ${PROJECT_SOURCE_DIR}/cmake/)
 set_target_properties(lumo PROPERTIES OUTPUT_NAME lumo.elf LINK_DEPENDS "${link_depends}")
 target_compile_options(lumo PRIVATE -Os)
+# The output holds the screen drawn afresh at its largest (output/output.h) and no more: 1920
+# bytes of the 4096 the other platforms gather in go to the code instead, the bytes written the
+# same. Set here rather than in the toolchain, so that a build folder made before takes it too.
+target_compile_definitions(lumo PRIVATE LUMO_OUTPUT_BYTES=2176)
 # The flat program is the ELF's loaded bytes from offset 0x100; it must link our code alone
 # and leave the text buffer the size its docs state.
 include(${PROJECT_SOURCE_DIR}/cmake/dos_buffer.cmake)

@@ -61,5 +61,9 @@ inline void draw_screen()
     else
         show();
 }
+// The largest operation, the screen drawn afresh, fits the output: a page leaves in one write,
+// which lets a console draw it whole.
+static_assert(CURSOR_BYTES + (sizeof ERASE_SCREEN - 1) + SHOW_BYTES_MOST <= OUTPUT_BYTES,
+              "the output has no room for the screen drawn afresh");
 
 #endif

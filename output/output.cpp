@@ -3,9 +3,9 @@
 
 #include "platform/platform.h"
 
-// Room for the largest single operation, the screen cleared and the first page drawn
-// (2150 bytes), with the messages of a load that ends early before it.
-static char outbuf[4096];
+// The gathered bytes; output.h says what OUTPUT_BYTES holds. Full, it is written out before
+// the next byte, so that nothing is lost and only the writes fall elsewhere.
+static char outbuf[OUTPUT_BYTES];
 unsigned outlen;
 
 void out_flush()

@@ -2,6 +2,16 @@
 #ifndef LUMO_OUTPUT_OUTPUT_H
 #define LUMO_OUTPUT_OUTPUT_H
 
+// The output's size: room for the largest single operation, the screen cleared and the first
+// page drawn (control.h holds it to that), with the messages of a load that ends early before
+// it. A build may keep less, down to the page alone: the messages then go out in a write of
+// their own, the same bytes. The DOS program does (cmake/dos_program.cmake), its output
+// sharing one segment with the text buffer.
+#ifndef LUMO_OUTPUT_BYTES
+#define LUMO_OUTPUT_BYTES 4096
+#endif
+constexpr unsigned OUTPUT_BYTES = LUMO_OUTPUT_BYTES;
+
 // Adds one byte to the output; a newline goes out as carriage return and line feed.
 void out_byte(char byte);
 // Room for n more bytes at the output's end, written out first when it has less: where

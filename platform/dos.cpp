@@ -356,16 +356,16 @@ bool console_cells()
                           screen_rows, screen_columns);
 }
 
-// Copies the box of cells that changed into the page, each cell in lumo's colour: row by
-// row, four cells a turn of the loop, then the rest. The terminal's rows lie one after the
-// other in its cells, as in the page.
-void console_copy(const TerminalChanges& box)
+// Copies rows first_row to last_row, columns first_column to last_column, of the terminal's
+// cells into the page, each cell in lumo's colour: row by row, four cells a turn of the loop,
+// then the rest. The terminal's rows lie one after the other in its cells, as in the page.
+static void copy_to_page(short first_row, short last_row, short first_column, short last_column)
 {
-    unsigned long rows = static_cast<unsigned short>(box.last_row - box.first_row + 1);
-    unsigned long count = static_cast<unsigned short>(box.last_column - box.first_column + 1);
-    const char* from = terminal_row(box.first_row) + box.first_column;
+    unsigned long rows = static_cast<unsigned short>(last_row - first_row + 1);
+    unsigned long count = static_cast<unsigned short>(last_column - first_column + 1);
+    const char* from = terminal_row(first_row) + first_column;
     unsigned long to =
-        page_offset + static_cast<unsigned>(box.first_row * screen_columns + box.first_column) * 2;
+        page_offset + static_cast<unsigned>(first_row * screen_columns + first_column) * 2;
     unsigned long cell = static_cast<unsigned>(attribute << 8);
     unsigned short cells_skip = static_cast<unsigned short>(screen_columns - count);
     unsigned short page_skip = static_cast<unsigned short>(cells_skip * 2);
@@ -390,6 +390,52 @@ void console_copy(const TerminalChanges& box)
         : "+S"(from), "+D"(to), "+a"(cell), "+b"(count), "+d"(rows)
         : [segment] "m"(video_segment), [cells_skip] "m"(cells_skip), [page_skip] "m"(page_skip)
         : "memory", "ecx");
+}
+
+// Moves the page's rows within video memory as the terminal moved its own (rows_moved in
+// TerminalChanges): rows 1 to n up one, or rows 0 to n - 1 down one, from the last backwards,
+// four bytes at a time (a row's cells are a multiple of four bytes: the columns are even).
+static void move_page_rows(short moved)
+{
+    auto row_bytes = static_cast<unsigned long>(screen_columns * 2);
+    unsigned long down = moved < 0 ? 1 : 0;
+    unsigned long bytes = static_cast<unsigned>(down ? -moved : moved) * row_bytes;
+    unsigned long from = page_offset + row_bytes;
+    unsigned long to = page_offset;
+    if (down) {
+        from = page_offset + bytes - 4;
+        to = from + row_bytes;
+    }
+    unsigned long words = bytes / 4;
+    asm volatile("mov %[segment], %%ax\n\t"
+                 "pushw %%ds\n\t"
+                 "mov %%ax, %%ds\n\t"
+                 "mov %%ax, %%es\n\t"
+                 "test %[down], %[down]\n\t"
+                 "jz 1f\n\t"
+                 "std\n"
+                 "1:\trep movsl\n\t"
+                 "cld\n\t"
+                 "popw %%ds\n\t"
+                 "mov %%ds, %%ax\n\t"
+                 "mov %%ax, %%es"
+                 : "+S"(from), "+D"(to), "+c"(words)
+                 : [segment] "m"(video_segment), [down] "r"(down)
+                 : "memory", "eax", "cc");
+}
+
+// Copies the box of cells that changed into the page; where the terminal moved rows, as in a
+// one-line scroll, the page's rows are moved in video memory and only the rest is copied.
+void console_copy(const TerminalChanges& box)
+{
+    if (box.rows_moved == 0) {
+        copy_to_page(box.first_row, box.last_row, box.first_column, box.last_column);
+        return;
+    }
+    move_page_rows(box.rows_moved);
+    if (box.rest_first_row <= box.rest_last_row)
+        copy_to_page(box.rest_first_row, box.rest_last_row, box.rest_first_column,
+                     box.rest_last_column);
 }
 
 // The hardware cursor, through the BIOS (function 02h).

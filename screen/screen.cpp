@@ -232,6 +232,6 @@ void show()
     setCursor(cury, curx);
     return;
 failed:
-    out_text("show() failed\n");
+    out_text(RAN_OUT_MESSAGE);
     setCursor(cury, curx);
 }

@@ -3,12 +3,13 @@
 //
 // The plain interpreter comes first: each byte that takes a cell is put in its cell, each
 // sequence is read byte by byte, each erase blanks its cells at once. The DOS program runs it
-// for every byte of every page on slow machines, so four speed devices, in their own section
+// for every byte of every page on slow machines, so five speed devices, in their own section
 // below, shorten the path a page takes: a run of cells copied a word at a time, a sequence
 // that one write holds whole read in one go, the erase before a row's text carried out late
-// over the cells the text leaves, and the blank end of each row known, where an erase is
-// neither work nor a change. Each can be turned off (LUMO_TERMINAL_DEVICES) to measure what
-// it buys; bench/RESULTS.md has the figures.
+// over the cells the text leaves, the blank end of each row known, where an erase is neither
+// work nor a change, and a page of the screen's own rows moved by one, as a one-line scroll
+// draws it, found and moved rather than drawn. Each can be turned off (LUMO_TERMINAL_DEVICES)
+// to measure what it buys; bench/RESULTS.md has the figures of the first four.
 #include "terminal/terminal.h"
 
 // The longest sequence kept to be shown as cells when it is not one the terminal knows.
@@ -18,13 +19,14 @@ constexpr short NUMBER_MAX = 9999;
 
 // The speed devices the build has, one bit each; all of them unless it says otherwise.
 #ifndef LUMO_TERMINAL_DEVICES
-#define LUMO_TERMINAL_DEVICES 0xF
+#define LUMO_TERMINAL_DEVICES 0x1F
 #endif
 constexpr unsigned DEVICES = LUMO_TERMINAL_DEVICES;
 constexpr bool WORD_COPY = (DEVICES & 1) != 0;        // cells copied four or eight at a time
 constexpr bool WHOLE_SEQUENCES = (DEVICES & 2) != 0;  // a sequence read in one go
 constexpr bool LATE_ERASE = (DEVICES & 4) != 0;       // the erase before a row's text, late
 constexpr bool BLANK_EXTENTS = (DEVICES & 8) != 0;    // each row's blank end known
+constexpr bool MOVED_PAGE = (DEVICES & 16) != 0;      // a page of the rows moved by one
 
 static char* cells;  // rows * columns bytes, row after row
 static short rows, columns;
@@ -54,6 +56,9 @@ static void written_over(short last);
 static short erased_row = -1;  // the row of the erase still to be carried out; -1: none
 static short extent(short r);
 static void set_extent(short r, short to);
+static unsigned moved_page(const char* bytes, unsigned n);
+static short rows_moved;  // since the platform asked, as TerminalChanges tells it
+static bool odd_cells;    // a sequence was shown as cells: a cell may hold a CR, LF or ESC
 
 // --- Cells ---
 
@@ -77,7 +82,7 @@ static unsigned copy_run(char* to, const char* from, unsigned most)
     return i;
 }
 
-// Copies n cells from cells that lie after them, first to last.
+// Copies n cells from cells that lie after them or apart from them, first to last.
 static void copy_cells(char* to, const char* from, unsigned n)
 {
     if (WORD_COPY) {
@@ -151,13 +156,29 @@ static void erase_to_end()
         blank(row, column, columns);
 }
 
+// Moves rows 1 to count up one, each onto the row above it.
+static void lift_rows(short count)
+{
+    copy_cells(cells, row_cells(1), static_cast<unsigned>(count * columns));
+    for (short r = 0; r < count; r++)
+        set_extent(r, extent(static_cast<short>(r + 1)));
+}
+
+// Moves rows 0 to count - 1 down one, each onto the row below it, from the last up.
+static void drop_rows(short count)
+{
+    for (short r = count; r > 0; r--) {
+        copy_cells(row_cells(r), row_cells(static_cast<short>(r - 1)),
+                   static_cast<unsigned>(columns));
+        set_extent(r, extent(static_cast<short>(r - 1)));
+    }
+}
+
 // Moves every row up one, the bottom row blank.
 static void scroll_up()
 {
     settle_erase();
-    copy_cells(cells, row_cells(1), static_cast<unsigned>((rows - 1) * columns));
-    for (short r = 0; r < rows - 1; r++)
-        set_extent(r, extent(static_cast<short>(r + 1)));
+    lift_rows(static_cast<short>(rows - 1));
     set_extent(static_cast<short>(rows - 1), columns);
     blank(static_cast<short>(rows - 1), 0, columns);
     all_changed();
@@ -212,6 +233,7 @@ static unsigned put_cells(const char* bytes, unsigned n)
 // Shows the bytes of a sequence the terminal does not take as cells, one each, the ESC too.
 static void show_as_cells(const char* bytes, unsigned n)
 {
+    odd_cells = true;
     for (unsigned i = 0; i < n; i++) {
         wrap();
         row_cells(row)[column] = bytes[i];
@@ -422,13 +444,25 @@ static unsigned copy_run_by_words(char* to, const char* from, unsigned most)
     }
 }
 
-// copy_cells, four at a time where the cells lie at least four bytes after them, so that no
-// word overlaps the one it is copied to.
+// copy_cells, four at a time where the cells lie at least four bytes after them or apart from
+// them, so that no word overlaps the one it is copied to; on x86 by the string move, which
+// does the same.
 static void copy_cells_by_words(char* to, const char* from, unsigned n)
 {
     unsigned i = 0;
-    for (; from - to >= static_cast<int>(WORD_BYTES) && i + WORD_BYTES <= n; i += WORD_BYTES)
-        __builtin_memcpy(to + i, from + i, WORD_BYTES);
+    if (to - from >= static_cast<int>(n) || from - to >= static_cast<int>(WORD_BYTES)) {
+#if defined(__i386__)
+        unsigned long words = n / WORD_BYTES;
+        asm volatile("rep movsl\n\tmov %[rest], %%ecx\n\trep movsb"
+                     : "+S"(from), "+D"(to), "+c"(words)
+                     : [rest] "rm"(static_cast<unsigned long>(n % WORD_BYTES))
+                     : "memory");
+        return;
+#else
+        for (; i + WORD_BYTES <= n; i += WORD_BYTES)
+            __builtin_memcpy(to + i, from + i, WORD_BYTES);
+#endif
+    }
     for (; i < n; i++)
         to[i] = from[i];
 }
@@ -526,6 +560,141 @@ static void set_extent(short r, short to)
         extents[r] = to;
 }
 
+// A page of the screen's own rows moved by one: a one-line scroll draws every row of the page
+// again, all but one where it stood a row below or above. Found at the start of a write, those
+// rows are moved in the cells, the platform told (it may move its screen's rows too, and copy
+// only the rest), and the interpreter goes on after the last of them: so their bytes are
+// compared, not copied, and none is a change. At a 386's speed in DOSBox this makes a scroll
+// to the console 1.22 times one to NUL on numbered lines and 1.27 on a text like source code,
+// from 1.59 and 1.80 (bench/depth.py, --source).
+
+constexpr char PAGE_HOME[] = "\x1b[01;01H";  // the cursor home, as lumo starts every page
+constexpr char ROW_ERASE[] = "\x1b[K";       // the erase before each row's text
+constexpr unsigned HOME_BYTES = sizeof PAGE_HOME - 1, ERASE_BYTES = sizeof ROW_ERASE - 1;
+
+// How many of the n bytes at a equal those at b, from the first on: on x86 by the string
+// compare, four bytes at a time and then one at a time.
+static unsigned same_bytes(const char* a, const char* b, unsigned n)
+{
+#if defined(__i386__)
+    const char* start = a;
+    unsigned long words = n / WORD_BYTES;
+    asm("test %%ecx, %%ecx\n\t"
+        "repe cmpsl\n\t"
+        "je 1f\n\t"
+        "sub $4, %%esi\n\t"
+        "sub $4, %%edi\n\t"
+        "mov $4, %%ecx\n\t"
+        "jmp 2f\n"
+        "1:\tmov %[rest], %%ecx\n"
+        "2:\trepe cmpsb\n\t"
+        "je 3f\n\t"
+        "dec %%esi\n"
+        "3:"
+        : "+S"(a), "+D"(b), "+c"(words)
+        : [rest] "rm"(static_cast<unsigned long>(n % WORD_BYTES))
+        : "cc", "memory");
+    // The string compare has moved a on to the first byte that differs, or past the n.
+    // cppcheck-suppress duplicateExpression
+    return static_cast<unsigned>(a - start);
+#else
+    unsigned i = 0;
+    while (i < n && a[i] == b[i])
+        i++;
+    return i;
+#endif
+}
+
+// The rows of a page found at bytes, from row first on, that each hold what the row by rows
+// below holds: their count, the bytes of them taken, and the length of the last one's text.
+struct SameRows {
+    short count;
+    unsigned taken;
+    unsigned text;
+};
+
+// Finds the rows from row first on, at the n bytes there, whose bytes are an erase and the text
+// that the row by rows below holds (all that is not blank of it), each but the last of them
+// followed by a CR and LF.
+static SameRows same_rows(const char* bytes, unsigned n, short first, short by)
+{
+    SameRows found = {0, 0, 0};
+    const char *at = bytes, *end = bytes + n;
+    const char* source = row_cells(static_cast<short>(first + by));
+    for (short r = first; r < rows && r + by < rows; r++, source += columns) {
+        if (end - at < static_cast<int>(ERASE_BYTES) || at[0] != ESC || at[1] != '[' ||
+            at[2] != 'K')
+            break;
+        at += ERASE_BYTES;
+        unsigned most = static_cast<unsigned>(end - at);
+        if (most > static_cast<unsigned>(columns))
+            most = static_cast<unsigned>(columns);
+        unsigned same = same_bytes(at, source, most);
+        if (same < static_cast<unsigned>(extent(static_cast<short>(r + by))))
+            break;
+        at += same;
+        found = {static_cast<short>(found.count + 1), static_cast<unsigned>(at - bytes), same};
+        if (end - at < 2 || at[0] != '\r' || at[1] != '\n')
+            break;
+        at += 2;
+    }
+    return found;
+}
+
+// Where the bytes of the page's first row end, after its CR and LF, when they are an erase and
+// at most a row of bytes that take cells, so that they change that row alone; 0 otherwise.
+static unsigned first_row_end(const char* bytes, unsigned n)
+{
+    unsigned start = HOME_BYTES + ERASE_BYTES, i = start;
+    if (n < start || bytes[HOME_BYTES] != ESC || bytes[HOME_BYTES + 1] != '[' ||
+        bytes[HOME_BYTES + 2] != 'K')
+        return 0;
+    while (i < n && i - start < static_cast<unsigned>(columns) && takes_cell(bytes[i]))
+        i++;
+    return i + 1 < n && bytes[i] == '\r' && bytes[i + 1] == '\n' ? i + 2 : 0;
+}
+
+// Takes a page whose rows are those of the screen moved by one, as same_rows finds them, from
+// row 0 up a row or from row 1 down a row, whichever covers more; returns the bytes taken, 0
+// when the page is no such one. The first row of a page moved down is read as any bytes are.
+static unsigned moved_page(const char* bytes, unsigned n)
+{
+    if (state != TEXT || odd_cells || rows_moved || erased_row >= 0 ||
+        first_changed <= last_changed || n < HOME_BYTES ||
+        same_bytes(bytes, PAGE_HOME, HOME_BYTES) != HOME_BYTES)
+        return 0;
+    SameRows up = same_rows(bytes + HOME_BYTES, n - HOME_BYTES, 0, 1);
+    SameRows down = {0, 0, 0};
+    unsigned first = 0;
+    if (up.count < rows - 1) {
+        first = first_row_end(bytes, n);
+        if (first)
+            down = same_rows(bytes + first, n - first, 1, -1);
+    }
+    unsigned taken = 0;
+    short last = 0;
+    if (down.count > up.count) {
+        drop_rows(down.count);
+        rows_moved = static_cast<short>(-down.count);
+        terminal_write(bytes, first);
+        taken = first + down.taken;
+        last = down.count;
+        up.text = down.text;
+    } else if (up.count > 0) {
+        lift_rows(up.count);
+        rows_moved = up.count;
+        taken = HOME_BYTES + up.taken;
+        last = static_cast<short>(up.count - 1);
+    } else {
+        return 0;
+    }
+    // The cursor where the last row's text leaves it.
+    row = last;
+    wrap_pending = up.text == static_cast<unsigned>(columns);
+    column = static_cast<short>(wrap_pending ? up.text - 1 : up.text);
+    return taken;
+}
+
 // --- The interface ---
 
 bool terminal_start(char* screen_cells, unsigned count, short screen_rows, short screen_columns)
@@ -540,6 +709,8 @@ bool terminal_start(char* screen_cells, unsigned count, short screen_rows, short
     wrap_pending = false;
     state = TEXT;
     erased_row = -1;
+    odd_cells = false;
+    rows_moved = 0;
     first_changed = rows;
     last_changed = -1;
     first_changed_column = columns;
@@ -555,7 +726,7 @@ bool terminal_start(char* screen_cells, unsigned count, short screen_rows, short
 
 void terminal_write(const char* bytes, unsigned n)
 {
-    unsigned i = 0;
+    unsigned i = MOVED_PAGE ? moved_page(bytes, n) : 0;
     while (i < n) {
         char byte = bytes[i];
         if (state != TEXT)
@@ -580,7 +751,20 @@ TerminalChanges terminal_take_changes()
                                last_changed_column,
                                row != told_row || column != told_column,
                                row,
-                               column};
+                               column,
+                               rows_moved,
+                               first_changed,
+                               last_changed,
+                               first_changed_column,
+                               last_changed_column};
+    if (rows_moved) {  // the box holds the rows moved too: 0 to n - 1 up, 1 to n down
+        short last = static_cast<short>(rows_moved > 0 ? rows_moved - 1 : -rows_moved);
+        changes.first_row = changes.first_column = 0;
+        changes.last_column = static_cast<short>(columns - 1);
+        if (changes.last_row < last)
+            changes.last_row = last;
+        rows_moved = 0;
+    }
     first_changed = rows;
     last_changed = -1;
     first_changed_column = columns;

@@ -22,6 +22,14 @@ struct TerminalChanges {
     short first_column, last_column;  // the columns of those rows to show again
     bool cursor_moved;                // the cursor stands elsewhere than when last asked
     short cursor_row, cursor_column;
+    // A shorter way to the same screen, for a console that can move its rows in place, as a
+    // one-line scroll moves them: where rows_moved is n > 0, rows 0 to n - 1 hold what the row
+    // below each held when last asked; where it is -n < 0, rows 1 to n hold what the row above
+    // each held; 0: none moved. The box holds the rows moved too; besides them only the rest
+    // box changed (rest_first_row > rest_last_row when nothing did), so that the rows moved and
+    // then the rest box copied give the screen.
+    short rows_moved;
+    short rest_first_row, rest_last_row, rest_first_column, rest_last_column;
 };
 
 // Starts a blank screen of rows by columns on the count cells the caller gives (rows *

@@ -134,6 +134,21 @@ TEST(Show, DrawsThePageOrReportsWhereTheTextRunsOut)
     }
 }
 
+// The largest page that control.h holds the output's size to is the true one: every row full
+// and the text running out on the last, the message there, and the cursor.
+TEST(Show, WritesAtMostTheBytesTheOutputIsSizedFor)
+{
+    fake::reset();
+    std::string full_rows;
+    for (int r = 0; r < ROWS; r++)
+        full_rows += std::string(100, 'x') + (r + 1 < ROWS ? "\n" : "");
+    fake::use_text(full_rows);
+    scry = scrx = 0, cury = 24, curx = 79;
+    std::string page = fake::written(show);
+    EXPECT_EQ(SHOW_BYTES_MOST, page.size());
+    EXPECT_BYTES(SHOW_FAILED + CUP(24, 79), page.substr(page.size() - SHOW_FAILED.size() - 8));
+}
+
 // Whether the page has its rule for UTF-8 terminals. Built without it, as the DOS program is,
 // a UTF-8 terminal is given what a code-page console is.
 #if defined(LUMO_UTF8_RULE) && LUMO_UTF8_RULE == 0

@@ -10,6 +10,7 @@
 #include "terminal/terminal.h"
 #include "tests/lib/bytes.h"
 #include "tests/lib/cases.h"
+#include "tests/lib/pages.h"
 #include "tests/lib/screen_model.h"
 
 namespace {
@@ -144,7 +145,7 @@ TEST(Terminal, ShowsASequenceItDoesNotKnowAsCells)
 }
 
 // The boxes are the speed devices' own: without them an erase is a change too.
-#if !defined(LUMO_TERMINAL_DEVICES) || LUMO_TERMINAL_DEVICES == 0xF
+#if !defined(LUMO_TERMINAL_DEVICES) || LUMO_TERMINAL_DEVICES == 0x1F
 TEST(Terminal, TellsTheBoxOfCellsThatChangedAndWhetherTheCursorMoved)
 {
     Screen screen(25, 80);
@@ -181,5 +182,107 @@ TEST(Terminal, TellsTheBoxOfCellsThatChangedAndWhetherTheCursorMoved)
     }
 }
 #endif
+
+// Whether the build's terminal moves rows: the device, and the blank ends it needs to match a
+// short row.
+#if !defined(LUMO_TERMINAL_DEVICES) || (LUMO_TERMINAL_DEVICES & 0x18) == 0x18
+constexpr bool MOVES_ROWS = true;
+#else
+constexpr bool MOVES_ROWS = false;
+#endif
+
+// The rows a one-line scroll by step of a page of 25 rows moves on a screen of rows rows: 24
+// up one for a scroll down (and on a taller screen the blank row below the page with them), 24
+// down one for a scroll up; none without the device.
+short rows_a_scroll_moves(int step, short rows)
+{
+    if (!MOVES_ROWS)
+        return 0;
+    if (step < 0)
+        return -24;
+    return rows > 25 ? 25 : 24;
+}
+
+// A console's own copy of the screen, kept from what the terminal tells: each box of changes
+// copied, or, where rows were moved, those rows moved up or down in the copy and only the rest
+// box copied.
+struct Copy {
+    std::vector<std::string> rows;
+
+    void apply(const TerminalChanges& changes)
+    {
+        for (short r = 0; r < changes.rows_moved; r++)
+            rows[static_cast<size_t>(r)] = rows[static_cast<size_t>(r) + 1];
+        for (short r = static_cast<short>(-changes.rows_moved); r > 0; r--)
+            rows[static_cast<size_t>(r)] = rows[static_cast<size_t>(r) - 1];
+        bool rest = changes.rows_moved != 0;
+        short first = rest ? changes.rest_first_row : changes.first_row;
+        short last = rest ? changes.rest_last_row : changes.last_row;
+        short first_column = rest ? changes.rest_first_column : changes.first_column;
+        short last_column = rest ? changes.rest_last_column : changes.last_column;
+        for (short r = first; r <= last; r++)
+            for (short c = first_column; c <= last_column; c++)
+                rows[static_cast<size_t>(r)][static_cast<size_t>(c)] = terminal_row(r)[c];
+    }
+};
+
+// One-line scrolls down and up, a page again where it stood and a jump, on texts whose rows
+// repeat, are blank, fill all 80 columns or run past them, and a page where the text runs out,
+// on screens of 80x25 and larger:
+// the copy kept from the rows moved and the rest boxes shows what the model shows, and a
+// one-line scroll of the numbered lines is told as the page's rows but one moved.
+TEST(Terminal, TellsTheRowsAOneLineScrollMovedAndTheRest)
+{
+    std::vector<std::string> mixed(60);
+    for (size_t i = 0; i < mixed.size(); i++)
+        mixed[i] = i % 7 == 3   ? ""
+                   : i % 5 == 1 ? std::string(80 + i % 3, static_cast<char>('a' + i % 26))
+                                : "same row";
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+        bool told;  // each one-line scroll is told as rows moved
+    } texts[] = {
+        {"numbered lines", numbered(60), true},
+        {"rows that repeat, blank, full and long", mixed, false},
+        {"full rows", std::vector<std::string>(60, std::string(80, 'f')), false},
+    };
+    const struct {
+        short rows, columns;
+    } sizes[] = {{25, 80}, {50, 80}, {43, 132}};
+    const int views[] = {1, 2, 3, 2, 1, 0, 10, 11, 10, 10, 34, 35, 34, 36};
+    for (const auto& text : texts) {
+        for (const auto& size : sizes) {
+            Screen screen(size.rows, size.columns);
+            Copy copy{
+                std::vector<std::string>(static_cast<size_t>(size.rows),
+                                         std::string(static_cast<size_t>(size.columns), ' '))};
+            std::string bytes = first_page(text.lines);
+            screen.write(bytes);
+            copy.apply(terminal_take_changes());
+            int before = 0;
+            for (int view : views) {
+                std::string page = drawn_page(text.lines, view) + CUP(24, 0);
+                bytes += page;
+                screen.write(page);
+                TerminalChanges changes = terminal_take_changes();
+                copy.apply(changes);
+                std::string expected = model_picture(bytes, size.rows, size.columns);
+                std::string where = std::string(text.what) + ", " + std::to_string(size.rows) +
+                                    "x" + std::to_string(size.columns) + ", from line " +
+                                    std::to_string(view);
+                EXPECT_BYTES(expected,
+                             screen_picture(copy.rows, changes.cursor_column, changes.cursor_row))
+                    << where;
+                EXPECT_BYTES(expected, screen.picture()) << where;
+                int step = view - before;
+                before = view;
+                if (text.told && (step == 1 || step == -1)) {
+                    EXPECT_EQ(rows_a_scroll_moves(step, size.rows), changes.rows_moved) << where;
+                }
+            }
+        }
+    }
+}
 
 }  // namespace
