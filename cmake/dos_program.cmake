@@ -20,9 +20,9 @@ add_custom_command(TARGET lumo POST_BUILD
   COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:lumo> ${PROJECT_BINARY_DIR}/lumo.com
   BYPRODUCTS ${PROJECT_BINARY_DIR}/lumo.com
   COMMENT "Making lumo.com")
-# On the console every byte of every page passes through lumo's own terminal: -O1 makes it as
-# fast as -O2 does, in 350 bytes less; -Os would save 290 bytes more but make a scroll to the
-# console 2% slower, right at its target of 1.3 times one to NUL (bench/depth.py).
+# On the console every byte of every page passes through lumo's own terminal: -O1 made it as
+# fast as -O2 does, in 350 bytes less, and -Os 7% slower for 290 bytes less (counted before the
+# terminal moved a scrolled page's rows, which took most of a scroll's work off it).
 set_source_files_properties(${LUMO_TERMINAL_SOURCE} PROPERTIES COMPILE_OPTIONS -O1)
 # The DOS layer runs once a page at most (its copy into video memory is written in assembly):
 # -Oz, GCC's smallest code, leaves the text buffer room.
