@@ -549,8 +549,11 @@ TEST_F(BlockingFile, ASignalCharacterThatCannotActIsKeptAsAKey)
         EXPECT_TRUE(wait_for_change(terminal, terminal.initial)) << l.name;
         type_keys(terminal, l.keys);
         if (l.status == 0) {
-            // The keys taken in while the terminal is in the loading mode, before the rest.
+            // The keys taken in while the terminal is in the loading mode, before the rest; and
+            // lumo, which takes the terminal before it opens the file, holding the FIFO open, or
+            // the writer closed first would leave it waiting for another.
             EXPECT_TRUE(wait_until([&] { return keys_waiting(terminal) > 0; })) << l.name;
+            EXPECT_TRUE(wait_until([&] { return holds_open(terminal.pid, fifo); })) << l.name;
             std::string rest = first.file.substr(half.size());
             EXPECT_EQ(static_cast<ssize_t>(rest.size()), write(writer, rest.data(), rest.size()));
             close(writer);

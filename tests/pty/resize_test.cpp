@@ -142,6 +142,9 @@ TEST(Resize, ShrunkWhileTheFileLoadsTheFirstScreenIsTheSizeMessage)
     Terminal terminal = start_on_terminal({fifo});
     EXPECT_TRUE(wait_for_change(terminal, terminal.initial)) << "the terminal never taken";
     resize_terminal(terminal, 80, 24);
+    // lumo takes the terminal before it opens the file: the writer closed before that open
+    // would leave it waiting for another.
+    EXPECT_TRUE(wait_until([&] { return holds_open(terminal.pid, fifo); }));
     EXPECT_EQ(static_cast<ssize_t>(rest.size()), write(writer, rest.data(), rest.size()));
     close(writer);
     read_until(terminal, message());
