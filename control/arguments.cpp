@@ -1,6 +1,6 @@
 // The command line: one file's name, or one option alone (--help, --version, and /? where
-// programs answer it). Checked before the file is loaded, which the DOS program's layout
-// relies on (cmake/dos.ld).
+// programs answer it), and the one way to end before the file is loaded. All of it runs before
+// the file is loaded, which the DOS program's layout relies on (cmake/dos.ld).
 #include "control/control.h"
 #include "output/output.h"
 
@@ -42,8 +42,7 @@ static bool asks_help(const char* word)
     return is_option(word, "--help");
 }
 
-// Writes the text and ends with the status, before any file or the console is touched.
-[[noreturn]] static void answer(const char* text, int status)
+void end_with(const char* text, int status)
 {
     out_text(text);
     out_flush();
@@ -53,9 +52,9 @@ static bool asks_help(const char* word)
 void check_arguments(int argc, char** argv)
 {
     if (argc != 2)
-        answer("usage: lumo filename\n", 1);
+        end_with("usage: lumo filename\n", 1);
     if (asks_help(argv[1]))
-        answer(HELP, 0);
+        end_with(HELP, 0);
     if (is_option(argv[1], "--version"))
-        answer(VERSION, 0);
+        end_with(VERSION, 0);
 }

@@ -40,6 +40,9 @@ void keyloop();
 // Returns when the command line is one file's name. Otherwise ends: with the usage line and
 // status 1 for no argument or more than one, with the answer and status 0 for an option.
 void check_arguments(int argc, char** argv);
+// Writes the text and ends with the status, before the file is loaded or the console taken:
+// the usage line, an option's answer, the size message.
+[[noreturn]] void end_with(const char* text, int status);
 
 // True when a console of this size can show the page, or when it tells no size.
 bool page_fits(ConsoleSize size);
